@@ -1,0 +1,95 @@
+// SetInt is a durable write (WAL, synchronous=FULL): its cost is the disk's sync, so the file goes
+// under TMPDIR, which should name a folder on the disk being measured.
+#include "engine/store/KeyValueStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tesk-store-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            m_Path = pattern;
+        }
+    }
+
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_Path, ec);
+    }
+
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty()) {
+        return 0.0;
+    }
+    const size_t index = std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())));
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(index), samples.end());
+    return samples[index];
+}
+
+// Each write is timed on its own: the tail (checkpoints, slow syncs) is what a frame feels, and a
+// mean over the run would hide it.
+void BM_SetIntDurable(benchmark::State& state)
+{
+    BenchFolder folder;
+    if (folder.Path().empty()) {
+        state.SkipWithError("cannot create a temp folder");
+        return;
+    }
+    auto store = engine::KeyValueStore::Open(folder.Path() / "store.db");
+    if (!store->IsPersistent()) {
+        state.SkipWithError("cannot open the store");
+        return;
+    }
+    const char* keys[] = {"Level", "attemptNum", "countCompleteLevel"};
+    std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(state.max_iterations));
+    int value = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        store->SetInt(keys[value % 3], value);
+        const auto end = std::chrono::steady_clock::now();
+        ++value;
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["median_us"] = Percentile(micros, 0.5);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["max_us"] = Percentile(micros, 1.0);
+}
+BENCHMARK(BM_SetIntDurable)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Reads never touch the disk: the cost of a map lookup.
+void BM_GetInt(benchmark::State& state)
+{
+    auto store = engine::KeyValueStore::InMemory();
+    store->SetInt("Level", 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->GetInt("Level"));
+    }
+}
+BENCHMARK(BM_GetInt);
+
+} // namespace

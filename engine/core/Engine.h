@@ -1,0 +1,258 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/core/Input.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/ScreenMetrics.h"
+#include "engine/core/Time.h"
+
+#include <map>
+#include <typeinfo>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+// Points in the frame where modules outside the core (physics, tweens, tasks, rendering) do
+// their work.
+enum class Phase {
+    FixedStep, // once per fixed physics step owed, after the scene operations
+    Tweens,    // after the frame routines
+    Tasks,     // after the tweens
+    LateFrame, // after the deferred destruction, before rendering
+};
+
+// Per-engine state of a module outside the core (a physics world, the running tweens). Made at
+// first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
+// every scene object has gone, so components may still reach their module while they are freed.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+};
+
+struct EngineSettings {
+    double fixedDeltaTime = 0.02;
+    // A long stall (a dragged window, a debugger) advances game time by at most this much.
+    double maximumDeltaTime = 1.0 / 3.0;
+};
+
+// The engine: owns every scene object and runs the frame. One engine is current at a time; the
+// static facades (Time, Input, SceneManager, Resources ...) reach it through Current().
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<Platform> platform, EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    static Engine& Get();
+
+    // One frame, in the order of the architecture page.
+    void Step();
+
+    Platform& GetPlatform() { return *m_Platform; }
+    TimeState& GetTime() { return m_Time; }
+    InputState& GetInput() { return m_Input; }
+    ScreenState& GetScreen() { return m_Screen; }
+    int TargetFrameRate() const { return m_TargetFrameRate; }
+    void SetTargetFrameRate(int fps) { m_TargetFrameRate = fps; }
+
+    // The engine's instance of module T (T derives from EngineModule and is default-constructible;
+    // its constructor may register systems with Engine::Get()).
+    template <class T>
+    T& GetModule();
+    // The instance if it exists already, else null.
+    template <class T>
+    T* FindModule() const;
+
+    // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem.
+    int AddSystem(Phase phase, std::function<void()> step);
+    void RemoveSystem(int id);
+
+    // Scenes ---------------------------------------------------------------------------------------
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool CanLoadScene(std::string_view name) const;
+    void LoadScene(std::string_view name, LoadSceneMode mode);
+    void UnloadScene(Scene scene);
+    Scene ActiveScene() const { return Scene{m_ActiveScene}; }
+    Scene PersistentScene() const { return Scene{m_PersistentScene}; }
+    // Loaded scenes in load order, the persistent one included when it holds objects.
+    void LoadedScenes(std::vector<Scene>& out) const;
+    Event<Scene, LoadSceneMode>& SceneLoaded() { return m_SceneLoaded; }
+    Event<Scene>& SceneUnloaded() { return m_SceneUnloaded; }
+
+    // Objects ----------------------------------------------------------------------------------------
+    size_t ObjectCount() const { return m_Objects.size(); }
+    // Live components of type T on active objects, enabled ones only, in creation order.
+    template <class T>
+    void FindComponents(std::vector<T*>& out) const;
+    SceneObject* FindObject(std::string_view name) const;
+
+    // Internal to the core's own classes --------------------------------------------------------
+    struct SceneData;
+    SceneData* FindScene(int handle) const;
+    int CreationSceneHandle() const;
+    void AdoptObject(std::unique_ptr<SceneObject> object, int sceneHandle);
+    void RegisterComponent(Component* component);
+    void RequestCreate(Component* component);
+    void RequestDestroy(Object* target);
+    void AddRoutine(Routine::Handle handle, Component* owner);
+    void StopRoutines(const Component* owner);
+    void DestroyObjectNow(SceneObject* object);
+    void BeginCreationBatch();
+    void EndCreationBatch();
+    void SetRootOf(SceneObject* object, int sceneHandle, int index = -1);
+    void RemoveRoot(SceneObject* object);
+
+    struct ResourceCache;
+    ResourceCache& Cache() { return *m_Cache; }
+
+    struct SceneData {
+        int handle = 0;
+        std::string name;
+        std::vector<SceneObject*> roots;
+        bool loaded = false;
+    };
+
+private:
+    struct SceneRequest {
+        bool unload = false;
+        std::string name;
+        LoadSceneMode mode = LoadSceneMode::Single;
+        int handle = 0;
+    };
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Ref<Component> owner;
+        bool cancelled = false;
+    };
+    struct SystemEntry {
+        int id;
+        Phase phase;
+        std::function<void()> step;
+    };
+
+    void StepClocks();
+    void StepSceneRequests();
+    void StepFixed();
+    void StepStarts();
+    void StepUpdates();
+    void StepRoutines();
+    void RunSystems(Phase phase);
+    void FlushDestroyed();
+    void RunCreate(Component* component);
+    void RunDestroyHooks(SceneObject* object);
+    void DestroyComponentNow(Component* component);
+    void DeleteTree(SceneObject* object);
+    void DestroyScene(int handle);
+    void CompactComponents();
+    int NewScene(std::string name);
+
+    std::unique_ptr<Platform> m_Platform;
+    EngineSettings m_Settings;
+    TimeState m_Time;
+    InputState m_Input;
+    ScreenState m_Screen;
+    int m_TargetFrameRate = -1;
+    bool m_FirstFrame = true;
+
+    std::vector<std::unique_ptr<SceneObject>> m_Objects;
+    std::vector<Component*> m_Components; // creation order; null where one was removed
+    bool m_ComponentHoles = false;
+    std::vector<Ref<Component>> m_PendingStart;
+    std::vector<Ref<Component>> m_CreateQueue;
+    std::vector<size_t> m_BatchStarts;
+    std::vector<Ref<Object>> m_DestroyQueue;
+    std::vector<RoutineEntry> m_Routines;
+    Routine::Handle m_Resuming;
+    std::vector<SystemEntry> m_Systems;
+    int m_NextSystemId = 1;
+
+    std::map<std::string, SceneBuilder, std::less<>> m_Builders;
+    std::vector<std::unique_ptr<SceneData>> m_Scenes;
+    std::vector<SceneRequest> m_SceneRequests;
+    std::vector<SceneRequest> m_SceneRequestsInWork;
+    int m_NextSceneHandle = 1;
+    int m_ActiveScene = 0;
+    int m_PersistentScene = 0;
+    int m_BuildingScene = 0;
+    Event<Scene, LoadSceneMode> m_SceneLoaded;
+    Event<Scene> m_SceneUnloaded;
+
+    struct ModuleEntry {
+        const std::type_info* type;
+        std::unique_ptr<EngineModule> module;
+    };
+    std::vector<ModuleEntry> m_Modules;
+
+    std::unique_ptr<ResourceCache> m_Cache;
+    Engine* m_Previous = nullptr;
+};
+
+// Scene management as game code calls it.
+class SceneManager {
+public:
+    static void RegisterScene(std::string name, SceneBuilder builder) { Engine::Get().RegisterScene(std::move(name), std::move(builder)); }
+    static bool CanLoadScene(std::string_view name) { return Engine::Get().CanLoadScene(name); }
+    // Completes in the scene step of the next frame at the earliest. An unknown name is one log
+    // line and nothing else.
+    static void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single) { Engine::Get().LoadScene(name, mode); }
+    static void UnloadSceneAsync(Scene scene) { Engine::Get().UnloadScene(scene); }
+    static Scene GetActiveScene() { return Engine::Get().ActiveScene(); }
+    static Event<Scene, LoadSceneMode>& SceneLoaded() { return Engine::Get().SceneLoaded(); }
+};
+
+} // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+template <class T>
+T* Engine::FindModule() const
+{
+    for (const ModuleEntry& entry : m_Modules) {
+        if (*entry.type == typeid(T)) {
+            return static_cast<T*>(entry.module.get());
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T& Engine::GetModule()
+{
+    static_assert(std::is_base_of_v<EngineModule, T>, "modules derive from EngineModule");
+    if (T* existing = FindModule<T>()) {
+        return *existing;
+    }
+    // Made before it is listed: a module's constructor may ask for the modules it stands on.
+    auto module = std::make_unique<T>();
+    T* raw = module.get();
+    m_Modules.push_back({&typeid(T), std::move(module)});
+    return *raw;
+}
+
+template <class T>
+void Engine::FindComponents(std::vector<T*>& out) const
+{
+    for (Component* component : m_Components) {
+        if (!component || !component->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (T* match = dynamic_cast<T*>(component)) {
+            out.push_back(match);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/Format.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The engine's log: one line of text per call, written to standard error and handed to every
+// attached sink. Sinks are how tests read what the system said.
+class Log {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    // Writes one line. Embedded newlines are kept as they are; callers write one message a call.
+    static void Write(std::string_view line);
+
+    // Writes Format(pattern, args...): "Level Start levelCurrent {0}, currentAttemp {1}".
+    template <class... Args>
+    static void Format(std::string_view pattern, const Args&... args)
+    {
+        Write(engine::Format(pattern, args...));
+    }
+
+    // Attaches a sink and returns its id, for DetachSink.
+    static int AttachSink(Sink sink);
+    static void DetachSink(int id);
+
+    // Standard error is on by default; tests that capture lines may turn it off to keep output short.
+    static void SetEchoToStderr(bool echo);
+};
+
+} // namespace engine

@@ -1,0 +1,273 @@
+#include "engine/core/Resources.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/ResourceCache.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#ifndef TESK_RESOURCES_DIR
+#define TESK_RESOURCES_DIR "resources"
+#endif
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Code is the same for every engine of the run, so template builders and component types are
+// registered once for the process; what they build is cached per engine.
+struct Registries {
+    std::optional<fs::path> root;
+    std::map<std::string, Resources::TemplateBuilder, std::less<>> templates;
+    std::map<std::string, Resources::ComponentFactory, std::less<>> componentTypes;
+};
+
+Registries& Registry()
+{
+    static Registries registries;
+    return registries;
+}
+
+bool LeavesFolder(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.front() == '\\') {
+        return true;
+    }
+    // Any ".." segment is refused outright, even one that would come back inside.
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        if (path.substr(start, end - start) == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::optional<std::string> ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string LastSegment(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DisplayName(std::string_view path, std::string_view extension)
+{
+    return std::string(path) + std::string(extension);
+}
+
+// Builds a template tree; `root` is set as soon as the root exists, so a failure further down can
+// remove what was built.
+SceneObject* BuildTemplate(const JsonReader& node, SceneObject* parent, std::string_view fallbackName, SceneObject*& root)
+{
+    node.RequireObject();
+    SceneObject* object = SceneObject::CreateTemplate(node.String("name", std::string(fallbackName)));
+    if (!root) {
+        root = object;
+    }
+    if (parent) {
+        object->GetTransform()->SetParent(parent->GetTransform(), false);
+    }
+    object->SetTag(node.String("tag", "Untagged"));
+    object->SetActive(node.Bool("active", true));
+    Transform* transform = object->GetTransform();
+    transform->SetLocalPosition(node.Vec3("position", glm::vec3(0.0f)));
+    transform->SetLocalEulerAngles(node.Vec3("rotation", glm::vec3(0.0f)));
+    transform->SetLocalScale(node.Vec3("scale", glm::vec3(1.0f)));
+    if (node.Has("components")) {
+        for (const JsonReader& component : node.Array("components")) {
+            const std::string type = component.String("type");
+            const auto& types = Registry().componentTypes;
+            const auto factory = types.find(type);
+            if (factory == types.end()) {
+                component.Fail("type", "unknown component type \"" + type + "\"");
+            }
+            factory->second(*object, component);
+        }
+    }
+    if (node.Has("children")) {
+        for (const JsonReader& child : node.Array("children")) {
+            BuildTemplate(child, object, "Object", root);
+        }
+    }
+    return object;
+}
+
+} // namespace
+
+fs::path Resources::Root()
+{
+    Registries& registry = Registry();
+    if (registry.root) {
+        return *registry.root;
+    }
+    if (const char* env = std::getenv("TESK_RESOURCES"); env && *env) {
+        return fs::path(env);
+    }
+    return fs::path(TESK_RESOURCES_DIR);
+}
+
+void Resources::SetRoot(fs::path root)
+{
+    Registry().root = std::move(root);
+}
+
+std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension)
+{
+    if (LeavesFolder(path)) {
+        Log::Format("Resources: refused \"{0}\": the path leaves the resources folder", path);
+        return std::nullopt;
+    }
+    const fs::path root = Root();
+    const fs::path file = root / (std::string(path) + std::string(extension));
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    // A link inside the folder may still point out of it.
+    const fs::path realRoot = fs::weakly_canonical(root, error);
+    const fs::path realFile = fs::weakly_canonical(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const auto [rootEnd, fileIt] = std::mismatch(realRoot.begin(), realRoot.end(), realFile.begin(), realFile.end());
+    if (rootEnd != realRoot.end()) {
+        Log::Format("Resources: refused \"{0}\": it links outside the resources folder", path);
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view path)
+{
+    auto& cache = Engine::Get().Cache().json;
+    if (const auto it = cache.find(path); it != cache.end()) {
+        return it->second;
+    }
+    std::shared_ptr<const nlohmann::json> result;
+    if (const auto file = Locate(path, ".json")) {
+        const std::string name = DisplayName(path, ".json");
+        if (const auto text = ReadFile(*file)) {
+            try {
+                result = std::make_shared<const nlohmann::json>(ParseJson(*text, name));
+            } catch (const AssetError& error) {
+                Log::Write(error.what());
+            }
+        } else {
+            Log::Format("{0}: can't be read", name);
+        }
+    }
+    cache.emplace(std::string(path), result);
+    return result;
+}
+
+std::shared_ptr<const void> Resources::LoadTyped(const std::type_info& type, std::string_view path, const Loader& loader)
+{
+    auto& assets = Engine::Get().Cache().assets;
+    std::string key = std::string(type.name()) + "|" + std::string(path);
+    if (const auto it = assets.find(key); it != assets.end()) {
+        return it->second;
+    }
+    std::shared_ptr<const void> result;
+    if (const auto json = LoadJson(path)) {
+        try {
+            result = loader(JsonReader(*json, DisplayName(path, ".json")));
+        } catch (const AssetError& error) {
+            Log::Write(error.what());
+        }
+    }
+    assets.emplace(std::move(key), result);
+    return result;
+}
+
+SceneObject* Resources::LoadTemplate(std::string_view path)
+{
+    auto& templates = Engine::Get().Cache().templates;
+    if (const auto it = templates.find(path); it != templates.end()) {
+        return it->second.Get();
+    }
+    SceneObject* result = nullptr;
+    const auto& builders = Registry().templates;
+    if (const auto builder = builders.find(path); builder != builders.end()) {
+        result = SceneObject::CreateTemplate(LastSegment(path));
+        builder->second(*result);
+    } else if (const auto json = LoadJson(path)) {
+        SceneObject* root = nullptr;
+        try {
+            result = BuildTemplate(JsonReader(*json, DisplayName(path, ".json")), nullptr, LastSegment(path), root);
+        } catch (const AssetError& error) {
+            Log::Write(error.what());
+            // Whatever was built before the error goes; templates have no hooks to run.
+            if (root) {
+                Engine::Get().DestroyObjectNow(root);
+            }
+            result = nullptr;
+        }
+    }
+    templates.emplace(std::string(path), Ref<SceneObject>(result));
+    return result;
+}
+
+void Resources::RegisterTemplate(std::string path, TemplateBuilder builder)
+{
+    Registry().templates[std::move(path)] = std::move(builder);
+}
+
+void Resources::RegisterComponentType(std::string type, ComponentFactory factory)
+{
+    Registry().componentTypes[std::move(type)] = std::move(factory);
+}
+
+namespace {
+
+void DropUnused(Engine::ResourceCache& cache)
+{
+    // Templates stay: their identity is the identity of the file for the whole run.
+    std::erase_if(cache.assets, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+    std::erase_if(cache.json, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+}
+
+} // namespace
+
+void Resources::UnloadUnusedAssets()
+{
+    Engine::ResourceCache& cache = Engine::Get().Cache();
+    ++cache.unloadCount;
+    DropUnused(cache);
+}
+
+int Resources::UnloadUnusedAssetsCount()
+{
+    return Engine::Get().Cache().unloadCount;
+}
+
+void Memory::CollectGarbage()
+{
+    Engine::ResourceCache& cache = Engine::Get().Cache();
+    ++cache.collectCount;
+    DropUnused(cache);
+}
+
+int Memory::CollectGarbageCount()
+{
+    return Engine::Get().Cache().collectCount;
+}
+
+} // namespace engine

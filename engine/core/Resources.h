@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/Json.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace engine {
+
+class SceneObject;
+
+// Data the game loads by path under the resources folder: "Level/Level1" is
+// resources/Level/Level1.json. Loads are cached for the engine's life; an absent file gives
+// nothing, quietly; a path that would leave the folder is refused with a log line; a broken file
+// gives one log line naming the file and the field, and nothing.
+class Resources {
+public:
+    // The folder: TESK_RESOURCES when set, else the source tree's resources folder.
+    static std::filesystem::path Root();
+    static void SetRoot(std::filesystem::path root);
+
+    // The file for path + extension inside the folder, or nothing (absent, or refused and logged).
+    static std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension);
+
+    static std::shared_ptr<const nlohmann::json> LoadJson(std::string_view path);
+
+    // A data asset: T has `static T FromJson(const JsonReader& root)` that throws AssetError.
+    template <class T>
+    static std::shared_ptr<const T> Load(std::string_view path);
+
+    // A template object: one registered by code under that name, or else a JSON template file.
+    // The same path gives the same template object, with the same identity, for the engine's life.
+    static SceneObject* LoadTemplate(std::string_view path);
+    // Registers a template built by code; an application may replace one by registering again
+    // before its first load.
+    using TemplateBuilder = std::function<void(SceneObject& root)>;
+    static void RegisterTemplate(std::string path, TemplateBuilder builder);
+
+    // Component types that JSON templates may name: "components": [{"type": "Name", ...}].
+    using ComponentFactory = std::function<void(SceneObject& object, const JsonReader& fields)>;
+    static void RegisterComponentType(std::string type, ComponentFactory factory);
+
+    // Memory housekeeping: drops cached data assets that nothing else holds. Counted for tests.
+    static void UnloadUnusedAssets();
+    static int UnloadUnusedAssetsCount();
+
+private:
+    using Loader = std::function<std::shared_ptr<const void>(const JsonReader&)>;
+    static std::shared_ptr<const void> LoadTyped(const std::type_info& type, std::string_view path, const Loader& loader);
+};
+
+// The nearest real thing to a garbage collector's collection here: it counts the request and drops
+// unused assets.
+class Memory {
+public:
+    static void CollectGarbage();
+    static int CollectGarbageCount();
+};
+
+template <class T>
+std::shared_ptr<const T> Resources::Load(std::string_view path)
+{
+    auto loaded = LoadTyped(typeid(T), path, [](const JsonReader& root) -> std::shared_ptr<const void> {
+        return std::make_shared<const T>(T::FromJson(root));
+    });
+    return std::static_pointer_cast<const T>(loaded);
+}
+
+} // namespace engine
