@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 
-#include <cmath>
 
 namespace tesk::test {
 
@@ -31,8 +30,14 @@ void EngineFixture::Step(int frames)
 
 void EngineFixture::Advance(double seconds)
 {
-    const int frames = static_cast<int>(std::ceil(seconds / m_Platform->FrameStep() - 1e-9));
-    Step(frames);
+    // The very first frame runs at time 0 and moves no clock, so it does not count.
+    const double target = m_Platform->Now() + seconds;
+    if (m_Engine->GetTime().frameCount == 0) {
+        Step();
+    }
+    while (m_Platform->Now() < target - 1e-9) {
+        Step();
+    }
 }
 
 void EngineFixture::Press(float x, float y)
