@@ -16,6 +16,24 @@ Engine* g_Current = nullptr;
 // under one second in floating point.
 constexpr double kTimeSlack = 1e-6;
 
+// The first active object named name in object's subtree, depth first. An inactive object that
+// comes first does not hide an active one of the same name further on.
+SceneObject* FindActive(SceneObject* object, std::string_view name)
+{
+    if (!object->IsActiveInHierarchy()) {
+        return nullptr;
+    }
+    if (object->GetName() == name) {
+        return object;
+    }
+    for (SceneObject* child : object->Children()) {
+        if (SceneObject* found = FindActive(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Engine::Engine(std::unique_ptr<Platform> platform, EngineSettings settings)
@@ -158,7 +176,7 @@ void Engine::StepRoutines()
             continue;
         }
         const Component* owner = m_Routines[i].owner.Get();
-        if (!owner || !owner->m_Object->m_ActiveInHierarchy) {
+        if (!owner || !owner->m_Object->m_ActiveInHierarchy || m_Routines[i].cancelled) {
             handle.destroy();
             m_Routines[i].handle = {};
             continue;
@@ -311,9 +329,10 @@ void Engine::DestroyScene(int handle)
     if (!scene) {
         return;
     }
-    const std::vector<SceneObject*> roots = scene->roots;
-    for (SceneObject* root : roots) {
-        DestroyObjectNow(root);
+    // Destruction hooks may create objects in the scene as it goes: those go with it, instead of
+    // living on in no scene.
+    while (!scene->roots.empty()) {
+        DestroyObjectNow(scene->roots.front());
     }
     std::erase_if(m_Scenes, [handle](const auto& s) { return s->handle == handle; });
     if (m_ActiveScene == handle) {
@@ -376,16 +395,8 @@ SceneObject* Engine::FindObject(std::string_view name) const
 {
     for (const auto& scene : m_Scenes) {
         for (SceneObject* root : scene->roots) {
-            if (!root->IsActiveInHierarchy()) {
-                continue;
-            }
-            if (root->GetName() == name) {
-                return root;
-            }
-            if (Transform* found = root->GetTransform()->Find(name)) {
-                if (found->GetSceneObject()->IsActiveInHierarchy()) {
-                    return found->GetSceneObject();
-                }
+            if (SceneObject* found = FindActive(root, name)) {
+                return found;
             }
         }
     }
@@ -445,8 +456,12 @@ void Engine::EndCreationBatch()
 {
     const size_t start = m_BatchStarts.back();
     m_BatchStarts.pop_back();
-    // Hooks may queue more (an object made in a creation hook inside an open outer batch): those
-    // run here too, in order.
+    // Inside an open outer batch (a scene being built) the outer one runs these: a copy placed by
+    // a scene builder belongs to the scene and may look up objects laid out after it.
+    if (!m_BatchStarts.empty()) {
+        return;
+    }
+    // Hooks may queue more while these run: those run here too, in order.
     for (size_t i = start; i < m_CreateQueue.size(); ++i) {
         Component* component = m_CreateQueue[i].Get();
         if (component && component->m_Object->m_ActiveInHierarchy) {
@@ -605,8 +620,10 @@ void Engine::StopRoutines(const Component* owner)
         if (!entry.handle || entry.owner.Get() != owner) {
             continue;
         }
-        if (entry.handle == m_Resuming) {
-            entry.cancelled = true; // it is running: end it once it suspends
+        if (m_Resuming) {
+            // A routine is running: this one, or one that started the running one, may be in the
+            // middle of its code. It ends where the engine next holds it suspended.
+            entry.cancelled = true;
         } else {
             entry.handle.destroy();
             entry.handle = {};

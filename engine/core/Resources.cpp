@@ -191,6 +191,9 @@ std::shared_ptr<const void> Resources::LoadTyped(const std::type_info& type, std
             result = loader(JsonReader(*json, DisplayName(path, ".json")));
         } catch (const AssetError& error) {
             Log::Write(error.what());
+        } catch (const std::exception& error) {
+            // A reader that went to the JSON node directly: still one line naming the file.
+            Log::Format("{0}: {1}", DisplayName(path, ".json"), error.what());
         }
     }
     assets.emplace(std::move(key), result);
@@ -228,6 +231,12 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
 void Resources::RegisterTemplate(std::string path, TemplateBuilder builder)
 {
     Registry().templates[std::move(path)] = std::move(builder);
+}
+
+bool Resources::HasRegisteredTemplate(std::string_view path)
+{
+    const auto& templates = Registry().templates;
+    return templates.find(path) != templates.end();
 }
 
 void Resources::RegisterComponentType(std::string type, ComponentFactory factory)

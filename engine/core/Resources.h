@@ -40,6 +40,8 @@ public:
     // before its first load.
     using TemplateBuilder = std::function<void(SceneObject& root)>;
     static void RegisterTemplate(std::string path, TemplateBuilder builder);
+    // Whether code has registered a template under that path.
+    static bool HasRegisteredTemplate(std::string_view path);
 
     // Component types that JSON templates may name: "components": [{"type": "Name", ...}].
     using ComponentFactory = std::function<void(SceneObject& object, const JsonReader& fields)>;

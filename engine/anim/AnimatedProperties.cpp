@@ -1,0 +1,123 @@
+#include "engine/anim/AnimatedProperties.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+#include <cassert>
+#include <deque>
+
+namespace engine {
+
+namespace {
+
+Component* FindTransform(SceneObject& object)
+{
+    return object.GetTransform();
+}
+
+const Transform& AsTransform(const Component& component)
+{
+    return static_cast<const Transform&>(component);
+}
+
+Transform& AsTransform(Component& component)
+{
+    return static_cast<Transform&>(component);
+}
+
+std::deque<AnimatedProperties::Property> BuiltIn()
+{
+    std::deque<AnimatedProperties::Property> properties;
+    properties.push_back({
+        "localPosition",
+        {"x", "y", "z"},
+        FindTransform,
+        [](const Component& c) { return glm::vec4(AsTransform(c).GetLocalPosition(), 0.0f); },
+        [](Component& c, const glm::vec4& v) { AsTransform(c).SetLocalPosition(glm::vec3(v)); },
+    });
+    properties.push_back({
+        "localScale",
+        {"x", "y", "z"},
+        FindTransform,
+        [](const Component& c) { return glm::vec4(AsTransform(c).GetLocalScale(), 0.0f); },
+        [](Component& c, const glm::vec4& v) { AsTransform(c).SetLocalScale(glm::vec3(v)); },
+    });
+    properties.push_back({
+        "localEulerAngles",
+        {"x", "y", "z"},
+        FindTransform,
+        [](const Component& c) { return glm::vec4(AsTransform(c).GetLocalEulerAngles(), 0.0f); },
+        [](Component& c, const glm::vec4& v) { AsTransform(c).SetLocalEulerAngles(glm::vec3(v)); },
+    });
+    return properties;
+}
+
+// A deque, so that registering more never moves the properties already handed out.
+std::deque<AnimatedProperties::Property>& Registry()
+{
+    static std::deque<AnimatedProperties::Property> registry = BuiltIn();
+    return registry;
+}
+
+} // namespace
+
+int AnimatedProperties::Register(Property property)
+{
+    if (property.channels.size() > 4) {
+        Log::Format("AnimatedProperties: \"{0}\" has {1} channels; at most 4 are allowed", property.name,
+            property.channels.size());
+        return -1;
+    }
+    auto& registry = Registry();
+    for (size_t i = 0; i < registry.size(); ++i) {
+        if (registry[i].name == property.name) {
+            registry[i] = std::move(property);
+            return static_cast<int>(i);
+        }
+    }
+    registry.push_back(std::move(property));
+    return static_cast<int>(registry.size() - 1);
+}
+
+AnimatedProperties::Address AnimatedProperties::Resolve(std::string_view curveProperty)
+{
+    const auto& registry = Registry();
+    // A whole name first: a property may itself contain dots and have no channels.
+    for (size_t i = 0; i < registry.size(); ++i) {
+        if (registry[i].channels.empty() && registry[i].name == curveProperty) {
+            return {static_cast<int>(i), 0};
+        }
+    }
+    const size_t dot = curveProperty.rfind('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view name = curveProperty.substr(0, dot);
+    const std::string_view channel = curveProperty.substr(dot + 1);
+    for (size_t i = 0; i < registry.size(); ++i) {
+        if (registry[i].name != name) {
+            continue;
+        }
+        const auto& channels = registry[i].channels;
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c] == channel) {
+                return {static_cast<int>(i), static_cast<int>(c)};
+            }
+        }
+    }
+    return {};
+}
+
+const AnimatedProperties::Property& AnimatedProperties::At(int index)
+{
+    auto& registry = Registry();
+    assert(index >= 0 && static_cast<size_t>(index) < registry.size() && "use an index that Register or Resolve gave");
+    return registry[static_cast<size_t>(index)];
+}
+
+int AnimatedProperties::Count()
+{
+    return static_cast<int>(Registry().size());
+}
+
+} // namespace engine

@@ -1,0 +1,265 @@
+#include "tests/support/EngineFixture.h"
+
+#include "engine/core/HeadlessPlatform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+fs::path MakeTempFolder(const char* stem)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    }
+    return pattern;
+}
+
+// A level as the game reads it: a list of entries, each with a count.
+struct LevelAsset {
+    struct Entry {
+        std::string name;
+        int countObject;
+    };
+    std::vector<Entry> datas;
+    static inline int parsed = 0;
+
+    static LevelAsset FromJson(const JsonReader& root)
+    {
+        ++parsed;
+        LevelAsset level;
+        for (const JsonReader& entry : root.Array("datas")) {
+            level.datas.push_back({entry.String("name"), entry.Int("countObject")});
+        }
+        return level;
+    }
+};
+
+class Spin : public Cloneable<Spin> {
+public:
+    float speed = 0;
+};
+
+// Every test reads from a fresh resources folder of its own, and the usual one is back after it.
+class ResourcesTest : public tesk::test::EngineFixture {
+protected:
+    ResourcesTest()
+        : m_SavedRoot(Resources::Root())
+        , m_Root(MakeTempFolder("tesk-resources"))
+    {
+        Resources::SetRoot(m_Root);
+        LevelAsset::parsed = 0;
+    }
+    ~ResourcesTest() override
+    {
+        Resources::SetRoot(m_SavedRoot);
+        std::error_code ignored;
+        fs::remove_all(m_Root, ignored);
+        if (!m_Outside.empty()) {
+            fs::remove_all(m_Outside, ignored);
+        }
+    }
+
+    void Write(const std::string& relative, const std::string& text)
+    {
+        const fs::path file = m_Root / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // A folder beside the resources folder, for files that must stay out of reach.
+    const fs::path& Outside()
+    {
+        if (m_Outside.empty()) {
+            m_Outside = MakeTempFolder("tesk-outside");
+        }
+        return m_Outside;
+    }
+    const fs::path& Root() const { return m_Root; }
+
+    static std::string Level(const std::string& secondCount)
+    {
+        return R"({"datas": [{"name": "cat", "countObject": 1}, {"name": "dog", "countObject": 3},
+                             {"name": "owl", "countObject": )" + secondCount + "}]}";
+    }
+
+private:
+    fs::path m_SavedRoot;
+    fs::path m_Root;
+    fs::path m_Outside;
+};
+
+TEST_F(ResourcesTest, AbsentFileGivesNothingQuietly)
+{
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level99"), nullptr);
+    EXPECT_EQ(Resources::LoadJson("Nothing/Here"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("NoTemplate"), nullptr);
+    fs::create_directories(Root() / "Folder.json");
+    EXPECT_EQ(Resources::LoadJson("Folder"), nullptr) << "a folder is not a file";
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ResourcesTest, PathsLeavingTheFolderAreRefusedWithALogLine)
+{
+    std::ofstream(Outside() / "secret.json") << R"({"datas": []})";
+    fs::create_symlink(Outside() / "secret.json", Root() / "Secret.json");
+    fs::create_directory_symlink(Outside(), Root() / "Away");
+    // Written so that each one would load if the check let it through.
+    const std::string cases[] = {
+        "../" + Outside().filename().string() + "/secret",
+        "Level/../../" + Outside().filename().string() + "/secret",
+        (Outside() / "secret").string(),
+        "/etc/passwd",
+        "Secret",
+        "Away/secret",
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        ClearLog();
+        EXPECT_EQ(Resources::LoadJson(path), nullptr);
+        ASSERT_EQ(LogLines().size(), 1u);
+        EXPECT_NE(LogLines()[0].find("refused"), std::string::npos) << LogLines()[0];
+        EXPECT_NE(LogLines()[0].find(path), std::string::npos) << LogLines()[0];
+    }
+
+    // A link that stays inside is fine.
+    Write("Real.json", R"({"datas": []})");
+    fs::create_symlink(Root() / "Real.json", Root() / "Alias.json");
+    ClearLog();
+    EXPECT_NE(Resources::LoadJson("Alias"), nullptr);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ResourcesTest, BrokenJsonIsOneLineNamingFileAndLine)
+{
+    Write("Level/Broken.json", "{\n  \"datas\": [\n    {\"name\": \"cat\",, \"countObject\": 1}\n  ]\n}\n");
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Broken"), nullptr);
+    EXPECT_EQ(Resources::LoadJson("Level/Broken"), nullptr);
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Broken"), nullptr);
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_TRUE(LogLines()[0].starts_with("Level/Broken.json: line 3, column 20: ")) << LogLines()[0];
+    EXPECT_EQ(LevelAsset::parsed, 0);
+}
+
+struct DataErrorCase {
+    std::string json;
+    std::string line;
+};
+
+TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
+{
+    const DataErrorCase cases[] = {
+        {Level(R"("two")"), R"(Level/Level3.json: datas[2].countObject: expected an integer, got "two")"},
+        {Level("2.5"), "Level/Level3.json: datas[2].countObject: expected an integer, got 2.5"},
+        {Level("4294967296"), "Level/Level3.json: datas[2].countObject: integer out of range: 4294967296"},
+        {R"({"datas": [{"name": "cat"}]})", "Level/Level3.json: datas[0].countObject: missing"},
+        {R"({"datas": {"name": "cat"}})", R"(Level/Level3.json: datas: expected an array, got {"name":"cat"})"},
+        {R"({"datas": [7]})", "Level/Level3.json: datas[0]: expected an object, got 7"},
+        {R"([1, 2])", "Level/Level3.json: (root): expected an object, got [1,2]"},
+    };
+    for (const DataErrorCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        // An engine of its own per case, so that no cached result of the last case is in the way.
+        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Write("Level/Level3.json", c.json);
+        ClearLog();
+        EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
+        EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
+        EXPECT_EQ(LogLines(), Lines{c.line});
+    }
+}
+
+TEST_F(ResourcesTest, LoadedAssetIsCachedUntilNothingHoldsIt)
+{
+    Write("Level/Level1.json", Level("2"));
+    Write("Level/Level2.json", Level("5"));
+    auto first = Resources::Load<LevelAsset>("Level/Level1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->datas.size(), 3u);
+    EXPECT_EQ(first->datas[1].name, "dog");
+    EXPECT_EQ(first->datas[2].countObject, 2);
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level1"), first);
+    EXPECT_NE(Resources::Load<LevelAsset>("Level/Level2"), nullptr);
+    EXPECT_EQ(LevelAsset::parsed, 2);
+
+    const int unloadsBefore = Resources::UnloadUnusedAssetsCount();
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(Resources::UnloadUnusedAssetsCount(), unloadsBefore + 1);
+    // Level1 is held here and stays; Level2 was not and goes, so it is read again.
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level1"), first);
+    EXPECT_EQ(LevelAsset::parsed, 2);
+    EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level2")->datas[2].countObject, 5);
+    EXPECT_EQ(LevelAsset::parsed, 3);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ResourcesTest, RegisteredTemplateIsBuiltOnceAndKeepsItsIdentity)
+{
+    // The registry is the process's: the builder captures nothing of this test.
+    static int builds = 0;
+    Resources::RegisterTemplate("Test/Registered", [](SceneObject& root) {
+        ++builds;
+        root.AddComponent<Spin>()->speed = 3;
+    });
+    SceneObject* first = Resources::LoadTemplate("Test/Registered");
+    ASSERT_NE(first, nullptr);
+    SceneObject* second = Resources::LoadTemplate("Test/Registered");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->GetInstanceID(), first->GetInstanceID());
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(first->IsTemplate());
+    EXPECT_EQ(first->GetName(), "Registered");
+    Resources::UnloadUnusedAssets();
+    EXPECT_EQ(Resources::LoadTemplate("Test/Registered"), first) << "templates stay for the run";
+
+    SceneObject* copy = SceneObject::Instantiate(first);
+    ASSERT_NE(copy->GetComponent<Spin>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Spin>()->speed, 3);
+}
+
+TEST_F(ResourcesTest, JsonTemplateBuildsItsTreeAndAnUnknownComponentTypeFailsIt)
+{
+    Resources::RegisterComponentType("Spin", [](SceneObject& object, const JsonReader& fields) {
+        object.AddComponent<Spin>()->speed = fields.Float("speed");
+    });
+    Write("Pieces/Good.json", R"({"name": "Good", "tag": "Sticker", "position": [1, 2, 3],
+        "components": [{"type": "Spin", "speed": 4}],
+        "children": [{"name": "Model", "scale": [2, 2, 2]}]})");
+    Write("Pieces/Bad.json", R"({"name": "Bad", "children": [{"name": "Model",
+        "components": [{"type": "Spin", "speed": 1}, {"type": "NoSuchThing"}]}]})");
+    Write("Pieces/BadField.json", R"({"components": [{"type": "Spin", "speed": "fast"}]})");
+
+    SceneObject* good = Resources::LoadTemplate("Pieces/Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->GetTag(), "Sticker");
+    EXPECT_EQ(good->GetTransform()->GetLocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(good->GetComponent<Spin>()->speed, 4);
+    ASSERT_EQ(good->Children().size(), 1u);
+    EXPECT_TRUE(good->Children()[0]->IsTemplate());
+    EXPECT_EQ(Resources::LoadTemplate("Pieces/Good")->GetInstanceID(), good->GetInstanceID());
+    EXPECT_TRUE(LogLines().empty());
+
+    const size_t objects = Engine().ObjectCount();
+    EXPECT_EQ(Resources::LoadTemplate("Pieces/Bad"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("Pieces/Bad"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("Pieces/BadField"), nullptr);
+    EXPECT_EQ(LogLines(), (Lines{R"(Pieces/Bad.json: children[0].components[1].type: unknown component type "NoSuchThing")",
+                              R"(Pieces/BadField.json: components[0].speed: expected a number, got "fast")"}));
+    EXPECT_EQ(Engine().ObjectCount(), objects) << "what was built before the error stays";
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,211 @@
+#include "tests/tesk/view/ScreenFixture.h"
+
+#include "engine/core/Time.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tesk::View::Manager;
+using Tesk::View::ManagerObject;
+using tesk::test::ScreenSpec;
+using tesk::test::Transition;
+using Strings = std::vector<std::string>;
+
+class ManagerTest : public tesk::test::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterScreen({"GamePlay"});
+        RegisterScreen({"Result"});
+        RegisterScreen({"Popup"});
+        RegisterScreen({"Full", true});
+    }
+};
+
+TEST_F(ManagerTest, TheFirstScreenIsTheMainScreenAndFadesIn)
+{
+    StartWith("GamePlay");
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnActive"});
+    auto* screen = Screen("GamePlay");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(Manager::MainController(), screen);
+    EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(screen->Canvas()->GetSortingOrder(), 0);
+    EXPECT_EQ(screen->shield(), nullptr);
+    EXPECT_FALSE(Object().BlurVolume()->IsActiveSelf());
+    EXPECT_EQ(screen->Data()->sceneName, "GamePlay");
+    EXPECT_FALSE(screen->Data()->data.has_value());
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_FADE_IN);
+    EXPECT_TRUE(Manager::IsActiveShield());
+
+    Advance(0.95);
+    EXPECT_TRUE(TakeCalls().empty());
+    Advance(0.1);
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnShown"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+    EXPECT_FALSE(Manager::IsActiveShield());
+}
+
+TEST_F(ManagerTest, AddOpensAScreenOnTopWithItsDataAndABackdrop)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    TakeCalls();
+    auto* gameplay = Screen("GamePlay");
+
+    Manager::Add("Result", 3);
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnLostFocus"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_ON);
+    Step();
+    EXPECT_EQ(TakeCalls(), Strings{"Result OnActive 3"});
+    auto* result = Screen("Result");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Manager::stackCount(), 2);
+    EXPECT_EQ(result->Canvas()->GetSortingOrder(), 2);
+    EXPECT_EQ(result->Canvas()->GetCamera(), Object().UITopCamera());
+    EXPECT_EQ(gameplay->Canvas()->GetCamera(), Object().UICamera());
+    ASSERT_TRUE(result->shield());
+    EXPECT_TRUE(Object().BlurVolume()->IsActiveSelf());
+
+    // The show starts in the fourth step of the transition and lasts 0.283 s.
+    Advance(0.3);
+    EXPECT_TRUE(TakeCalls().empty());
+    Advance(0.1);
+    EXPECT_EQ(TakeCalls(), Strings{"Result OnShown"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+}
+
+TEST_F(ManagerTest, LoadFadesOutReplacesEveryScreenAndFadesIn)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Result", 1);
+    Advance(0.5);
+    TakeCalls();
+
+    Manager::Load("GamePlay");
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_FADE_OUT);
+    Advance(0.25);
+    EXPECT_TRUE(TakeCalls().empty());
+    Step(2);
+    // The main screen hears of it, the result screen above it does not; the opaque shield stays
+    // up while the scene loads.
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnHidden"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SCENE_LOADING);
+    Step();
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnActive"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_FADE_IN);
+    EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(Screen("Result"), nullptr);
+    Advance(1.05);
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnShown"});
+}
+
+TEST_F(ManagerTest, TwoAddsInOneFrameStackInCallOrder)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    TakeCalls();
+    Manager::Add("Popup", std::string("Popup1"));
+    Manager::Add("Popup", std::string("Popup2"));
+    Step();
+    EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnLostFocus", "GamePlay OnLostFocus", "Popup OnActive Popup1", "Popup OnActive Popup2"}));
+    EXPECT_EQ(Manager::stackCount(), 3);
+    EXPECT_EQ(Manager::TopController()->Canvas()->GetSortingOrder(), 4);
+    Advance(0.4);
+    EXPECT_EQ(TakeCalls(), (Strings{"Popup OnShown", "Popup OnShown"}));
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+}
+
+TEST_F(ManagerTest, NamesOutsideTheBuildDoNothing)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    TakeCalls();
+    Manager::Add("Nowhere");
+    Manager::Load("Nowhere");
+    Step(30);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+    EXPECT_EQ(Manager::stackCount(), 1);
+}
+
+TEST_F(ManagerTest, CloseHidesTheTopAndRefocusesTheScreenBelow)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    bool hidden = false;
+    Manager::Add("Popup", {}, nullptr, [&hidden] { hidden = true; });
+    Advance(0.5);
+    TakeCalls();
+
+    Manager::Close();
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_ON);
+    Advance(0.35);
+    EXPECT_EQ(TakeCalls(), (Strings{"Popup OnHidden", "GamePlay OnReFocus"}));
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(Screen("GamePlay")->Canvas()->GetCamera(), Object().UITopCamera());
+    EXPECT_FALSE(Object().BlurVolume()->IsActiveSelf());
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+    Step();
+    EXPECT_EQ(Screen("Popup"), nullptr); // its scene was unloaded
+}
+
+TEST_F(ManagerTest, CloseTwiceDropsTheMiddleScreenWithoutAWord)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Popup", std::string("B"));
+    Advance(0.5);
+    Manager::Add("Result", std::string("C"));
+    Advance(0.5);
+    TakeCalls();
+    Manager::CloseTwice();
+    Advance(0.4);
+    EXPECT_EQ(TakeCalls(), (Strings{"Result OnHidden", "GamePlay OnReFocus"}));
+    EXPECT_EQ(Manager::stackCount(), 1);
+}
+
+TEST_F(ManagerTest, TheBackKeyClosesTheTopUnlessAShieldIsUp)
+{
+    StartWith("GamePlay");
+    Key(engine::Key::Escape); // during the fade-in: ignored
+    Advance(1.1);
+    Key(engine::Key::Escape); // one screen: nothing to close
+    Manager::Add("Popup");
+    Key(engine::Key::Escape); // the plain shield is up
+    Advance(0.5);
+    TakeCalls();
+    Key(engine::Key::Escape);
+    Advance(0.4);
+    EXPECT_EQ(TakeCalls(), (Strings{"Popup OnHidden", "GamePlay OnReFocus"}));
+}
+
+TEST_F(ManagerTest, AFullScreenTopKeepsTheBlurOff)
+{
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Popup");
+    Advance(0.5);
+    EXPECT_TRUE(Object().BlurVolume()->IsActiveSelf());
+    Manager::Add("Full");
+    Step();
+    EXPECT_FALSE(Object().BlurVolume()->IsActiveSelf());
+    EXPECT_EQ(Screen("Full")->shield()->GetComponent<engine::Image>()->GetColor(), glm::vec4(0.0f));
+    Advance(0.5);
+    Manager::Close();
+    Advance(0.4);
+    EXPECT_TRUE(Object().BlurVolume()->IsActiveSelf());
+}
+
+TEST_F(ManagerTest, TheStackRunsOnRealTimeWhateverTheTimeScale)
+{
+    StartWith("GamePlay");
+    engine::Time::SetTimeScale(0.0f);
+    Advance(1.1);
+    EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnActive", "GamePlay OnShown"}));
+}
+
+} // namespace
