@@ -2,6 +2,7 @@
 
 #include "tesk/view/core/Manager.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/ScreenMetrics.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
@@ -151,10 +152,21 @@ void SceneDefaultAnimation::SetValues(bool show)
     }
 }
 
+bool SceneDefaultAnimation::HasWhatItsTypeNeeds()
+{
+    const bool ok = m_AnimationType == AnimationType::None
+        || (m_AnimationType == AnimationType::Fade ? CanvasGroup() != nullptr : RectTransform() != nullptr);
+    if (!ok) {
+        engine::Log::Format("SceneDefaultAnimation: '{0}' lacks the {1} its transition needs; the transition ends at once",
+            GetSceneObject()->GetName(), m_AnimationType == AnimationType::Fade ? "group alpha" : "layout rectangle");
+    }
+    return ok;
+}
+
 void SceneDefaultAnimation::Show()
 {
     SetValues(true);
-    if (m_AnimationType == AnimationType::None) {
+    if (m_AnimationType == AnimationType::None || !HasWhatItsTypeNeeds()) {
         OnShown();
         return;
     }
@@ -165,7 +177,7 @@ void SceneDefaultAnimation::Show()
 void SceneDefaultAnimation::Hide()
 {
     SetValues(false);
-    if (m_AnimationType == AnimationType::None) {
+    if (m_AnimationType == AnimationType::None || !HasWhatItsTypeNeeds()) {
         OnHidden();
         return;
     }

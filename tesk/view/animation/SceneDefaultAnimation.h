@@ -74,6 +74,9 @@ private:
     engine::LayoutRect* CanvasRectTransform();
     float ScreenWidth();
     float ScreenHeight();
+    // Whether the view carries the layout rectangle or group alpha the type moves; one log line
+    // naming the object when not.
+    bool HasWhatItsTypeNeeds();
     // Start and end for a show (true) or a hide.
     void SetValues(bool show);
 

@@ -3,6 +3,8 @@
 #include "tesk/view/animation/UnscaledLegacyAnimation.h"
 #include "tesk/view/core/Manager.h"
 
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -29,18 +31,34 @@ void SceneLegacyAnimation::HideBeforeShowing()
     }
 }
 
+bool SceneLegacyAnimation::HasClip(const std::string& name)
+{
+    const engine::ClipPlayer* clips = GetComponent<engine::ClipPlayer>();
+    if (m_Animation.Get() && clips && clips->GetState(name)) {
+        return true;
+    }
+    // Nothing would end the transition: it ends at once, so the screen never stays locked.
+    engine::Log::Format("SceneLegacyAnimation: '{0}' has no clip named \"{1}\"; the transition ends at once",
+        GetSceneObject()->GetName(), name);
+    return false;
+}
+
 void SceneLegacyAnimation::Show()
 {
-    if (UnscaledLegacyAnimation* player = m_Animation.Get()) {
-        player->Play(m_ShowAnimName, EndCallback());
+    if (!HasClip(m_ShowAnimName)) {
+        OnShown();
+        return;
     }
+    m_Animation->Play(m_ShowAnimName, EndCallback());
 }
 
 void SceneLegacyAnimation::Hide()
 {
-    if (UnscaledLegacyAnimation* player = m_Animation.Get()) {
-        player->Play(m_HideAnimName, EndCallback());
+    if (!HasClip(m_HideAnimName)) {
+        OnHidden();
+        return;
     }
+    m_Animation->Play(m_HideAnimName, EndCallback());
 }
 
 UnscaledLegacyAnimation::OnAnimationEndDelegate SceneLegacyAnimation::EndCallback()

@@ -35,6 +35,7 @@ protected:
 
 private:
     std::function<void(const std::string&)> EndCallback();
+    bool HasClip(const std::string& name);
     void OnAnimationEnd(const std::string& clipName);
 
     engine::Ref<UnscaledLegacyAnimation> m_Animation;

@@ -4,6 +4,7 @@
 #include "tesk/view/animation/UnscaledLegacyAnimation.h"
 #include "tesk/view/core/ManagerObject.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -66,8 +67,15 @@ void Controller::Show(bool managerCallback)
 
 void Controller::Hide(bool managerCallback)
 {
-    if (SceneAnimation* animation = Animation.Get()) {
+    SceneAnimation* animation = Animation.Get();
+    if (animation && animation->GetController() == this) {
         animation->StartHide(managerCallback);
+    } else {
+        // Nothing would end the hide: the screen is hidden at once, so the shield comes down.
+        engine::Log::Format("Screen '{0}' has no transition that names its controller: it hides at once", SceneName());
+        if (managerCallback) {
+            Manager::OnHidden(this);
+        }
     }
     PlayShieldAnimation("ShieldHide");
 }

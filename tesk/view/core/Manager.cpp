@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -58,8 +59,9 @@ void Manager::Initialize(State& state)
     RegisterDefaultTemplates();
     engine::SceneObject* prefab = engine::Resources::LoadTemplate("ManagerObject");
     if (!prefab) {
-        engine::Log::Write("ManagerObject: the template is missing, so screens can't fade, shield or take the back key");
-        return;
+        // Nothing of the screen stack can run without it: no shield, no fades, no cameras.
+        engine::Log::Write("ManagerObject: the template is missing; the screen stack cannot start");
+        std::exit(EXIT_FAILURE);
     }
     engine::SceneObject* instance = engine::SceneObject::Instantiate(prefab);
     state.Object = instance->GetComponent<ManagerObject>();
@@ -242,11 +244,16 @@ void Manager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode)
         }
         return;
     }
-    if (SceneAnimation* animation = controller->Animation.Get()) {
+    SceneAnimation* animation = controller->Animation.Get();
+    if (animation && animation->GetController() == controller) {
         animation->StartShow(true);
-    } else {
-        engine::Log::Format("Screen '{0}' is stacked above another but names no transition: it can't show", scene.GetName());
+        return;
     }
+    // Without a transition that answers to this screen nothing would ever end the show and the
+    // input shield would stay up: the screen is shown at once instead.
+    engine::Log::Format("Screen '{0}' is stacked above another without a transition that names its controller: it shows at once",
+        scene.GetName());
+    OnShown(controller);
 }
 
 // Ends of transitions and fades ---------------------------------------------------------------------------
@@ -336,6 +343,15 @@ Controller* Manager::TopController()
 int Manager::stackCount()
 {
     return static_cast<int>(EnsureInitialized().m_ControllerStack.size());
+}
+
+Controller* Manager::StackedController(int index)
+{
+    const auto& stack = EnsureInitialized().m_ControllerStack;
+    if (index < 0 || index >= static_cast<int>(stack.size())) {
+        return nullptr;
+    }
+    return stack[static_cast<size_t>(index)].Get();
 }
 
 Controller* Manager::MainController()

@@ -73,6 +73,9 @@ public:
     // The top of the stack, or null (also when its scene is gone).
     static Controller* TopController();
     static int stackCount();
+    // The stacked screen at index, 0 being the bottom; null when out of range or gone. For tools
+    // and tests that look at the stack as a whole.
+    static Controller* StackedController(int index);
     static Controller* MainController();
     static Controller* loadingController();
 

@@ -200,10 +200,9 @@ void ManagerObject::FadeInScene()
         return;
     }
     if (Manager::SceneFadeInDuration() == 0.0f) {
-        if (m_State == State::SHIELD_ON) {
-            m_State = State::SHIELD_OFF;
-            SetActive(false);
-        }
+        // No fade: it ends at once in every state, the scene load's included, so the main screen
+        // is told it is shown and the view never stays behind an opaque shield.
+        OnFadedIn();
         return;
     }
     SetActive(true);
