@@ -20,9 +20,10 @@ namespace Tesk::View {
 namespace {
 
 // The two UI cameras sit far from the game's world, so neither sees the other's content nor the
-// 3D scene: screens' canvases are placed in front of them. Both are centred on world y = 0.
-constexpr float kLowerCameraX = -10000.0f;
-constexpr float kTopCameraX = 10000.0f;
+// 3D scene: screens' canvases are placed in front of them. Both are centred on world y = 0, and
+// near enough to the origin that a float still resolves the swipe's thousandth of a unit.
+constexpr float kLowerCameraX = -1000.0f;
+constexpr float kTopCameraX = 1000.0f;
 constexpr float kUiOrthographicSize = 5.0f;
 // Above every screen (0, 2, 4 ...) and the loading screen (98).
 constexpr int kShieldSortingOrder = 100;

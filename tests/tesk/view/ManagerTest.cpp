@@ -1,5 +1,7 @@
 #include "tests/tesk/view/ScreenFixture.h"
 
+#include "tesk/view/core/Markers.h"
+
 #include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,24 @@ protected:
         RegisterScreen({"Result"});
         RegisterScreen({"Popup"});
         RegisterScreen({"Full", true});
+    }
+
+    // A part of the manager object's template, by name.
+    engine::SceneObject* ManagerPart(const std::string& name)
+    {
+        for (engine::SceneObject* child : Object().GetSceneObject()->Children()) {
+            if (child->GetName() == name) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    void StartAndSettle(const std::string& name)
+    {
+        StartWith(name);
+        Advance(1.1);
+        TakeCalls();
     }
 };
 
@@ -206,6 +226,147 @@ TEST_F(ManagerTest, TheStackRunsOnRealTimeWhateverTheTimeScale)
     engine::Time::SetTimeScale(0.0f);
     Advance(1.1);
     EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnActive", "GamePlay OnShown"}));
+}
+
+TEST_F(ManagerTest, TheLoadingScreenLivesOffTheStackAndHoldsTheBackKey)
+{
+    RegisterScreen({"DLoading"});
+    StartAndSettle("GamePlay");
+    Manager::Add("Popup");
+    Advance(0.5);
+    TakeCalls();
+
+    Manager::SetLoadingSceneName("DLoading");
+    Step();
+    auto* loading = Screen("DLoading");
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(Manager::loadingController(), loading);
+    EXPECT_EQ(loading->Canvas()->GetSortingOrder(), 98);
+    EXPECT_FALSE(loading->GetSceneObject()->IsActiveSelf());
+    EXPECT_EQ(Manager::stackCount(), 2);
+    EXPECT_EQ(Manager::TopController(), Screen("Popup"));
+    EXPECT_EQ(loading->shield(), nullptr);
+    EXPECT_TRUE(TakeCalls().empty()); // no OnActive when it registers
+
+    Manager::LoadingAnimation(true, std::string("d"));
+    EXPECT_EQ(TakeCalls(), Strings{"DLoading OnActive d"});
+    EXPECT_TRUE(loading->GetSceneObject()->IsActiveSelf());
+    EXPECT_TRUE(Manager::IsActiveShield());
+    Key(engine::Key::Escape);
+    Advance(0.4);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(Manager::stackCount(), 2);
+
+    Manager::LoadingAnimation(false);
+    EXPECT_FALSE(loading->GetSceneObject()->IsActiveSelf());
+    EXPECT_FALSE(Manager::IsActiveShield());
+
+    Manager::Load("GamePlay");
+    Advance(1.5);
+    EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnHidden", "GamePlay OnActive", "GamePlay OnShown"}));
+    EXPECT_EQ(Manager::loadingController(), loading);
+    EXPECT_FALSE(loading->GetSceneObject()->IsDestroyRequested());
+    EXPECT_EQ(Manager::stackCount(), 1);
+}
+
+TEST_F(ManagerTest, AMainScreenWithItsOwnCameraTurnsTheBackgroundCameraOffUntilThatCameraGoes)
+{
+    RegisterScreen({"Stage", false, Transition::Default, Tesk::View::SceneDefaultAnimation::AnimationType::SlideFromRight, true});
+    StartWith("Stage");
+    engine::SceneObject* background = ManagerPart("BackgroundCamera");
+    ASSERT_TRUE(background);
+    EXPECT_FALSE(background->IsActiveSelf());
+    engine::Camera* own = Screen("Stage")->Camera();
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->GetSceneObject()->GetComponent<Tesk::View::CameraDestroyer>());
+    Advance(1.1);
+    EXPECT_FALSE(background->IsActiveSelf());
+
+    Manager::Load("GamePlay");
+    Advance(0.5);
+    EXPECT_EQ(Screen("Stage"), nullptr);
+    EXPECT_TRUE(background->IsActiveSelf());
+}
+
+TEST_F(ManagerTest, AZeroFadeOutHidesTheMainScreenAndRequestsTheLoadWithinLoad)
+{
+    StartAndSettle("GamePlay");
+    Manager::SetSceneFadeOutDuration(0.0f);
+    Manager::Load("Result", std::string("next"));
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnHidden"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SCENE_LOADING);
+    EXPECT_FALSE(Object().Active()); // no fade ran: the shield stays as it was
+    Step();
+    EXPECT_EQ(TakeCalls(), Strings{"Result OnActive next"});
+    EXPECT_EQ(Manager::MainController(), Screen("Result"));
+    EXPECT_EQ(Screen("GamePlay"), nullptr);
+}
+
+TEST_F(ManagerTest, TwoLoadsDuringTheFadeOutLoadOnlyTheSecondScene)
+{
+    StartAndSettle("GamePlay");
+    Manager::Load("Result", std::string("first"));
+    Advance(0.1);
+    Manager::Load("Popup", std::string("second"));
+    Advance(1.5);
+    EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnHidden", "Popup OnActive second", "Popup OnShown"}));
+    EXPECT_EQ(Screen("Result"), nullptr);
+    EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(Manager::MainController(), Screen("Popup"));
+
+    // The first request went with that registration: a later screen takes its own.
+    Manager::Add("Result", 7);
+    Step();
+    EXPECT_EQ(TakeCalls(), (Strings{"Popup OnLostFocus", "Result OnActive 7"}));
+}
+
+TEST_F(ManagerTest, CloseDuringTheTopsShowIsIgnored)
+{
+    StartAndSettle("GamePlay");
+    Manager::Add("Popup");
+    Step(3); // registered; its show is pending
+    TakeCalls();
+    Manager::Close();
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_ON);
+    Advance(0.2);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_ON);
+    Advance(0.2);
+    EXPECT_EQ(TakeCalls(), Strings{"Popup OnShown"});
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+    EXPECT_EQ(Manager::stackCount(), 2);
+    Advance(0.5);
+    EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(ManagerTest, ASingleLoadOfASceneWithoutAScreenIsIgnored)
+{
+    Engine().RegisterScene("Bare", [](engine::Scene) { engine::SceneObject::Create("Prop"); });
+    StartAndSettle("GamePlay");
+    Manager::Add("Popup");
+    Advance(0.5);
+    TakeCalls();
+
+    Engine().LoadScene("Bare", engine::LoadSceneMode::Single);
+    Step();
+    ASSERT_TRUE(Engine().FindObject("Prop"));
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_EQ(Manager::stackCount(), 2); // not cleared, though its screens are gone
+    EXPECT_EQ(Manager::TopController(), nullptr);
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+}
+
+TEST_F(ManagerTest, AScreenWithAnEmptySceneNameIsStackedWhileNoLoadingNameIsSet)
+{
+    RegisterScreen({"Tabs", false, Transition::Default, Tesk::View::SceneDefaultAnimation::AnimationType::SlideFromRight, false, ""});
+    StartAndSettle("GamePlay");
+    Manager::Add("Tabs", std::string("page"));
+    Advance(0.5);
+    EXPECT_EQ(TakeCalls(), (Strings{"GamePlay OnLostFocus", "Tabs OnActive page", "Tabs OnShown"}));
+    EXPECT_EQ(Manager::stackCount(), 2);
+    EXPECT_EQ(Manager::TopController(), Screen("Tabs"));
+    EXPECT_EQ(Screen("Tabs")->Canvas()->GetSortingOrder(), 2);
+    EXPECT_EQ(Manager::loadingController(), nullptr);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,11 @@ namespace tesk::test {
 // A screen that writes every call of the screen stack into a shared list: "Popup OnActive Popup1".
 class RecordingController : public engine::Cloneable<RecordingController, Tesk::View::Controller> {
 public:
-    std::string name;
+    std::string name;        // written before each recorded call
+    std::string sceneName;   // what SceneName() reports
     std::shared_ptr<std::vector<std::string>> calls;
 
-    std::string SceneName() const override { return name; }
+    std::string SceneName() const override { return sceneName; }
     void OnActive(const std::any& data) override
     {
         std::string text;
@@ -58,6 +60,8 @@ struct ScreenSpec {
     Transition transition = Transition::Default;
     Tesk::View::SceneDefaultAnimation::AnimationType type = Tesk::View::SceneDefaultAnimation::AnimationType::SlideFromRight;
     bool ownCamera = false;
+    // What the screen's SceneName() reports when it is not the scene's own name.
+    std::optional<std::string> reportedName = std::nullopt;
 };
 
 // Builds screens the way a designer lays them out: a root with the controller, a camera-space
@@ -76,6 +80,7 @@ protected:
             engine::SceneObject* root = engine::SceneObject::Create(spec.name);
             auto* controller = root->AddComponent<RecordingController>();
             controller->name = spec.name;
+            controller->sceneName = spec.reportedName.value_or(spec.name);
             controller->calls = calls;
             controller->FullScreen = spec.fullScreen;
 
@@ -137,6 +142,14 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The view that a screen's transition moves.
+    engine::LayoutRect* View(const std::string& name)
+    {
+        RecordingController* screen = Screen(name);
+        Tesk::View::SceneAnimation* animation = screen ? screen->Animation.Get() : nullptr;
+        return animation ? dynamic_cast<engine::LayoutRect*>(animation->GetTransform()) : nullptr;
     }
 
     std::shared_ptr<std::vector<std::string>> m_Calls;

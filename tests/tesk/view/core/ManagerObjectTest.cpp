@@ -1,0 +1,152 @@
+#include "tests/tesk/view/ScreenFixture.h"
+
+#include "tesk/view/core/Markers.h"
+
+#include "engine/ui/EventSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tesk::View::Manager;
+using Tesk::View::ManagerObject;
+using State = ManagerObject::State;
+using Strings = std::vector<std::string>;
+
+class ManagerObjectTest : public tesk::test::ScreenFixture {
+protected:
+    // The full-view shield of the manager object's template.
+    engine::Image* Shield()
+    {
+        for (engine::SceneObject* part : Object().GetSceneObject()->Children()) {
+            if (part->GetName() == "Canvas") {
+                return part->Children().at(0)->GetComponent<engine::Image>();
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Start-up routine ---------------------------------------------------------------------------------------
+
+struct DpiCase {
+    float dpi;
+    int threshold;
+};
+
+class DragThresholdTest : public ManagerObjectTest, public ::testing::WithParamInterface<DpiCase> {
+};
+
+TEST_P(DragThresholdTest, ScalesFromOneHundredSixtyDpiAndNeverDrops)
+{
+    Platform().SetScreen(1080, 1920, GetParam().dpi);
+    Manager::Object();
+    Step(3);
+    ASSERT_TRUE(engine::EventSystem::Current());
+    EXPECT_EQ(engine::EventSystem::Current()->GetDragThreshold(), GetParam().threshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DragThresholdTest,
+    ::testing::Values(DpiCase{480.0f, 30}, DpiCase{120.0f, 10}, DpiCase{0.0f, 10}, DpiCase{200.0f, 12}));
+
+TEST_F(ManagerObjectTest, StartUpPutsTheCanvasesOfTheMomentOnTheTopCamera)
+{
+    auto makeCanvas = [](const char* name, engine::RenderMode mode) {
+        auto* canvas = engine::SceneObject::Create(name)->AddComponent<engine::Canvas>();
+        canvas->SetRenderMode(mode);
+        return canvas;
+    };
+    auto* eye = engine::SceneObject::Create("Eye")->AddComponent<engine::Camera>();
+    engine::Canvas* world = makeCanvas("World", engine::RenderMode::WorldSpace);
+    world->SetCamera(eye);
+    engine::Canvas* marked = makeCanvas("Marked", engine::RenderMode::ScreenSpaceOverlay);
+    marked->GetSceneObject()->AddComponent<DontChangeCanvasCamera>();
+    engine::Canvas* inactive = makeCanvas("Inactive", engine::RenderMode::ScreenSpaceOverlay);
+    inactive->GetSceneObject()->SetActive(false);
+    engine::Canvas* plain = makeCanvas("Plain", engine::RenderMode::ScreenSpaceOverlay);
+    Manager::Object();
+    Step(3);
+
+    EXPECT_EQ(world->GetRenderMode(), engine::RenderMode::WorldSpace);
+    EXPECT_EQ(world->GetCamera(), eye);
+    EXPECT_EQ(marked->GetRenderMode(), engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(marked->GetCamera(), nullptr);
+    EXPECT_EQ(inactive->GetRenderMode(), engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(inactive->GetCamera(), nullptr);
+    EXPECT_EQ(plain->GetRenderMode(), engine::RenderMode::ScreenSpaceCamera);
+    EXPECT_EQ(plain->GetCamera(), Object().UITopCamera());
+    // The manager's own canvas went through the same pass.
+    EXPECT_EQ(Shield()->GetSceneObject()->GetParent()->GetComponent<engine::Canvas>()->GetCamera(), Object().UITopCamera());
+
+    // A canvas made later is left to the screen stack.
+    engine::Canvas* late = makeCanvas("Late", engine::RenderMode::ScreenSpaceOverlay);
+    Step(3);
+    EXPECT_EQ(late->GetRenderMode(), engine::RenderMode::ScreenSpaceOverlay);
+}
+
+TEST_F(ManagerObjectTest, APlainShieldOfTheFirstFramesIsLoweredInTheThird)
+{
+    Object().ShieldOn();
+    Step(2);
+    EXPECT_EQ(Object().GetState(), State::SHIELD_ON);
+    EXPECT_TRUE(Shield()->GetSceneObject()->IsActiveSelf());
+    Step();
+    EXPECT_EQ(Object().GetState(), State::SHIELD_OFF);
+    EXPECT_FALSE(Object().Active());
+    EXPECT_FALSE(Shield()->GetSceneObject()->IsActiveSelf());
+}
+
+// Fades ----------------------------------------------------------------------------------------------
+
+TEST_F(ManagerObjectTest, AFadeOutDuringTheFadeInStartsFromClearAndEndsJustShortOfOpaque)
+{
+    RegisterScreen({"GamePlay"});
+    RegisterScreen({"Result"});
+    StartWith("GamePlay");
+    Advance(0.5);
+    ASSERT_EQ(Object().GetState(), State::SHIELD_FADE_IN);
+    EXPECT_GT(Shield()->GetColor().a, 0.3f);
+    TakeCalls();
+
+    Manager::Load("Result");
+    EXPECT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
+    Step();
+    EXPECT_LT(Shield()->GetColor().a, 0.01f);
+    int steps = 0;
+    while (Object().GetState() == State::SHIELD_FADE_OUT && steps < 60) {
+        Step();
+        ++steps;
+    }
+    ASSERT_EQ(Object().GetState(), State::SCENE_LOADING);
+    EXPECT_FLOAT_EQ(Shield()->GetColor().a, 2047.0f / 2048.0f);
+    EXPECT_TRUE(Object().Active());
+    EXPECT_EQ(TakeCalls(), Strings{"GamePlay OnHidden"}); // the interrupted fade-in never reported
+    Advance(1.2);
+    EXPECT_EQ(TakeCalls(), (Strings{"Result OnActive", "Result OnShown"}));
+}
+
+TEST_F(ManagerObjectTest, ThePlainShieldNeverInterruptsAFade)
+{
+    RegisterScreen({"GamePlay"});
+    RegisterScreen({"Popup"});
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Popup");
+    Advance(0.2); // its show runs until about 0.35 s
+    TakeCalls();
+
+    Manager::Load("GamePlay");
+    Step(3);
+    const float alpha = Shield()->GetColor().a;
+    Object().ShieldOn();
+    EXPECT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
+    EXPECT_EQ(Shield()->GetColor().a, alpha);
+    Advance(0.2);
+    // The end of the popup's show came during the fade and left the shield alone.
+    EXPECT_EQ(TakeCalls(), Strings{"Popup OnShown"});
+    EXPECT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
+    EXPECT_TRUE(Object().Active());
+    EXPECT_GT(Shield()->GetColor().a, alpha);
+}
+
+} // namespace
