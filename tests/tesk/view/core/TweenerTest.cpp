@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -16,53 +18,59 @@ using EaseType = Tweener::EaseType;
 
 struct CurveCase {
     EaseType type;
-    std::array<float, 5> values; // at 0, 0.3, 0.5, 0.8 and 1, from 2 to -4
+    std::array<float, 7> values; // at -0.2, 0, 0.25, 0.5, 0.75, 1 and 1.2, from 2 to -4
 };
 
 // Worked out apart from the code, in double precision; a negative change catches sign slips.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const CurveCase kCurves[] = {
-        {EaseType::easeInQuad, {2.000000f, 1.460000f, 0.500000f, -1.840000f, -4.000000f}},
-        {EaseType::easeOutQuad, {2.000000f, -1.060000f, -2.500000f, -3.760000f, -4.000000f}},
-        {EaseType::easeInOutQuad, {2.000000f, 0.920000f, -1.000000f, -3.520000f, -4.000000f}},
-        {EaseType::easeInCubic, {2.000000f, 1.838000f, 1.250000f, -1.072000f, -4.000000f}},
-        {EaseType::easeOutCubic, {2.000000f, -1.942000f, -3.250000f, -3.952000f, -4.000000f}},
-        {EaseType::easeInOutCubic, {2.000000f, 1.352000f, -1.000000f, -3.808000f, -4.000000f}},
-        {EaseType::easeInQuart, {2.000000f, 1.951400f, 1.625000f, -0.457600f, -4.000000f}},
-        {EaseType::easeOutQuart, {2.000000f, -2.559400f, -3.625000f, -3.990400f, -4.000000f}},
-        {EaseType::easeInOutQuart, {2.000000f, 1.611200f, -1.000000f, -3.923200f, -4.000000f}},
-        {EaseType::easeInQuint, {2.000000f, 1.985420f, 1.812500f, 0.033920f, -4.000000f}},
-        {EaseType::easeOutQuint, {2.000000f, -2.991580f, -3.812500f, -3.998080f, -4.000000f}},
-        {EaseType::easeInOutQuint, {2.000000f, 1.766720f, -1.000000f, -3.969280f, -4.000000f}},
-        {EaseType::easeInSine, {2.000000f, 1.346039f, 0.242641f, -2.145898f, -4.000000f}},
-        {EaseType::easeOutSine, {2.000000f, -0.723943f, -2.242641f, -3.706339f, -4.000000f}},
-        {EaseType::easeInOutSine, {2.000000f, 0.763356f, -1.000000f, -3.427051f, -4.000000f}},
-        {EaseType::easeInExpo, {1.994141f, 1.953125f, 1.812500f, 0.500000f, -4.000000f}},
-        {EaseType::easeOutExpo, {2.000000f, -3.250000f, -3.812500f, -3.976562f, -3.994141f}},
-        {EaseType::easeInOutExpo, {1.997070f, 1.812500f, -1.000000f, -3.953125f, -3.997070f}},
-        {EaseType::easeInCirc, {2.000000f, 1.723635f, 1.196152f, -0.400000f, -4.000000f}},
-        {EaseType::easeOutCirc, {2.000000f, -2.284857f, -3.196152f, -3.878775f, -4.000000f}},
-        {EaseType::easeInOutCirc, {2.000000f, 1.400000f, -1.000000f, -3.749545f, -4.000000f}},
-        {EaseType::linear, {2.000000f, 0.200000f, -1.000000f, -2.800000f, -4.000000f}},
-        {EaseType::spring, {2.000000f, -2.568519f, -4.306095f, -3.834146f, -4.000000f}},
-        {EaseType::easeInBounce, {2.000000f, 1.583750f, 0.593750f, -2.185000f, -4.000000f}},
-        {EaseType::easeOutBounce, {2.000000f, -2.083750f, -2.593750f, -3.640000f, -4.000000f}},
-        {EaseType::easeInOutBounce, {2.000000f, 1.730000f, -1.000000f, -3.317500f, -4.000000f}},
-        {EaseType::easeInBack, {2.000000f, 2.481197f, 2.526185f, 0.234813f, -4.000000f}},
-        {EaseType::easeOutBack, {2.000000f, -3.442794f, -4.526185f, -4.278703f, -4.000000f}},
-        {EaseType::easeInOutBack, {2.000000f, 2.473001f, -1.000000f, -4.555334f, -4.000000f}},
-        {EaseType::easeInElastic, {2.000000f, 2.023438f, 2.093750f, 2.750000f, -4.000000f}},
-        {EaseType::easeOutElastic, {2.000000f, -3.250000f, -4.093750f, -4.011719f, -4.000000f}},
-        {EaseType::easeInOutElastic, {2.000000f, 2.093750f, -1.000000f, -3.953125f, -4.000000f}},
+        {EaseType::easeInQuad, {1.760000f, 2.000000f, 1.625000f, 0.500000f, -1.375000f, -4.000000f, -6.640000f}},
+        {EaseType::easeOutQuad, {4.640000f, 2.000000f, -0.625000f, -2.500000f, -3.625000f, -4.000000f, -3.760000f}},
+        {EaseType::easeInOutQuad, {1.520000f, 2.000000f, 1.250000f, -1.000000f, -3.250000f, -4.000000f, -3.520000f}},
+        {EaseType::easeInCubic, {2.048000f, 2.000000f, 1.906250f, 1.250000f, -0.531250f, -4.000000f, -8.368000f}},
+        {EaseType::easeOutCubic, {6.368000f, 2.000000f, -1.468750f, -3.250000f, -3.906250f, -4.000000f, -4.048000f}},
+        {EaseType::easeInOutCubic, {2.192000f, 2.000000f, 1.625000f, -1.000000f, -3.625000f, -4.000000f, -4.192000f}},
+        {EaseType::easeInQuart, {1.990400f, 2.000000f, 1.976562f, 1.625000f, 0.101562f, -4.000000f, -10.441600f}},
+        {EaseType::easeOutQuart, {8.441600f, 2.000000f, -2.101562f, -3.625000f, -3.976562f, -4.000000f, -3.990400f}},
+        {EaseType::easeInOutQuart, {1.923200f, 2.000000f, 1.812500f, -1.000000f, -3.812500f, -4.000000f, -3.923200f}},
+        {EaseType::easeInQuint, {2.001920f, 2.000000f, 1.994141f, 1.812500f, 0.576172f, -4.000000f, -12.929920f}},
+        {EaseType::easeOutQuint, {10.929920f, 2.000000f, -2.576172f, -3.812500f, -3.994141f, -4.000000f, -4.001920f}},
+        {EaseType::easeInOutQuint, {2.030720f, 2.000000f, 1.906250f, -1.000000f, -3.906250f, -4.000000f, -4.030720f}},
+        {EaseType::easeInSine, {1.706339f, 2.000000f, 1.543277f, 0.242641f, -1.703899f, -4.000000f, -5.854102f}},
+        {EaseType::easeOutSine, {3.854102f, 2.000000f, -0.296101f, -2.242641f, -3.543277f, -4.000000f, -3.706339f}},
+        {EaseType::easeInOutSine, {1.427051f, 2.000000f, 1.121320f, -1.000000f, -3.121320f, -4.000000f, -3.427051f}},
+        {EaseType::easeInExpo, {1.998535f, 1.994141f, 1.966854f, 1.812500f, 0.939340f, -4.000000f, -22.000000f}},
+        {EaseType::easeOutExpo, {20.000000f, 2.000000f, -2.939340f, -3.812500f, -3.966854f, -3.994141f, -3.998535f}},
+        {EaseType::easeInOutExpo, {1.999817f, 1.997070f, 1.906250f, -1.000000f, -3.906250f, -3.997070f, -3.999817f}},
+        {EaseType::easeInCirc, {1.878775f, 2.000000f, 1.809475f, 1.196152f, -0.031373f, -4.000000f, kNaN}},
+        {EaseType::easeOutCirc, {kNaN, 2.000000f, -1.968627f, -3.196152f, -3.809475f, -4.000000f, -3.878775f}},
+        {EaseType::easeInOutCirc, {1.749545f, 2.000000f, 1.598076f, -1.000000f, -3.598076f, -4.000000f, -3.749545f}},
+        {EaseType::linear, {2.000000f, 2.000000f, 0.500000f, -1.000000f, -2.500000f, -4.000000f, -4.000000f}},
+        {EaseType::spring, {2.000000f, 2.000000f, -1.980020f, -4.306095f, -3.918071f, -4.000000f, -4.000000f}},
+        {EaseType::easeInBounce, {4.640000f, 2.000000f, 1.835938f, 0.593750f, -1.164062f, -4.000000f, -2.185000f}},
+        {EaseType::easeOutBounce, {0.185000f, 2.000000f, -0.835938f, -2.593750f, -3.835938f, -4.000000f, -6.640000f}},
+        {EaseType::easeInOutBounce, {6.455000f, 2.000000f, 1.296875f, -1.000000f, -3.296875f, -4.000000f, -8.455000f}},
+        {EaseType::easeInBack, {2.538055f, 2.000000f, 2.384819f, 2.526185f, 0.904458f, -4.000000f, -11.308330f}},
+        {EaseType::easeOutBack, {9.308330f, 2.000000f, -2.904458f, -4.526185f, -4.384819f, -4.000000f, -4.538055f}},
+        {EaseType::easeInOutBack, {3.935779f, 2.000000f, 2.598091f, -1.000000f, -4.598091f, -4.000000f, -5.935779f}},
+        {EaseType::easeInElastic, {1.998535f, 2.000000f, 2.033146f, 2.093750f, 1.469670f, -4.000000f, 14.000000f}},
+        {EaseType::easeOutElastic, {-16.000000f, 2.000000f, -3.469670f, -4.093750f, -4.033146f, -4.000000f, -3.998535f}},
+        {EaseType::easeInOutElastic, {2.000092f, 2.000000f, 2.046875f, -1.000000f, -4.046875f, -4.000000f, -4.000092f}},
 };
 
 TEST(TweenerCurves, EveryEaseTypeFollowsItsCurve)
 {
-    constexpr std::array<float, 5> kAt = {0.0f, 0.3f, 0.5f, 0.8f, 1.0f};
+    constexpr std::array<float, 7> kAt = {-0.2f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.2f};
     for (const CurveCase& curve : kCurves) {
         const Tweener::EasingFunction ease = Tweener::GetEasingFunction(curve.type);
         for (size_t i = 0; i < kAt.size(); ++i) {
-            EXPECT_NEAR(ease(2.0f, -4.0f, kAt[i]), curve.values[i], 2e-5f)
-                << "ease type " << static_cast<int>(curve.type) << " at " << kAt[i];
+            const float value = ease(2.0f, -4.0f, kAt[i]);
+            // Only linear and spring clamp: outside 0..1 a square root of a negative is not a number.
+            if (std::isnan(curve.values[i])) {
+                EXPECT_TRUE(std::isnan(value)) << "ease type " << static_cast<int>(curve.type) << " at " << kAt[i];
+            } else {
+                EXPECT_NEAR(value, curve.values[i], 2e-5f) << "ease type " << static_cast<int>(curve.type) << " at " << kAt[i];
+            }
         }
     }
 }
