@@ -105,6 +105,16 @@ void BM_FixedStepSettled(benchmark::State& state)
 }
 BENCHMARK(BM_FixedStepSettled)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// What every cast does first: take in the transforms of all 200 bodies and their colliders.
+void BM_SyncTransforms(benchmark::State& state)
+{
+    Pile pile(Shape::Box);
+    for (auto _ : state) {
+        engine::Physics::SyncTransforms();
+    }
+}
+BENCHMARK(BM_SyncTransforms)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The pointer ray: from a camera above and in front of the surface, down through the pile.
 void BM_RaycastAll(benchmark::State& state)
 {
@@ -143,7 +153,7 @@ void BM_BoxCastAllDown(benchmark::State& state)
 BENCHMARK(BM_BoxCastAllDown)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The held piece's try: a box of half extent 0.25, turned, along the pointer ray, starting inside
-// the pile (so the overlaps where it starts are part of the cost).
+// the pile (so the overlaps where it starts are in the cost).
 void BM_BoxCastAllAlongRay(benchmark::State& state)
 {
     Pile pile(static_cast<Shape>(state.range(0)));
@@ -158,13 +168,3 @@ void BM_BoxCastAllAlongRay(benchmark::State& state)
 BENCHMARK(BM_BoxCastAllAlongRay)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-namespace {
-void BM_SyncOnly(benchmark::State& state)
-{
-    Pile pile(static_cast<Shape>(state.range(0)));
-    for (auto _ : state) {
-        engine::Physics::SyncTransforms();
-    }
-}
-BENCHMARK(BM_SyncOnly)->Arg(0)->Unit(benchmark::kMicrosecond);
-}

@@ -31,8 +31,8 @@ struct ShapeDescription {
 // The shape of an object for the physics world and for casts. It belongs to the nearest rigid body
 // on its object or a parent; with none it is static.
 //
-// Enabled (the component's flag, on an object active in the hierarchy): takes part in the
-// simulation and is seen by casts. Disabled: invisible to both, from the next fixed step or cast.
+// Enabled (the component's flag, on an object active in the hierarchy): simulated and seen by
+// casts. Disabled: invisible to both, from the next fixed step or cast.
 // Trigger: no contact response (bodies pass through it), still reported by every cast.
 class Collider : public Component {
 public:
@@ -59,7 +59,7 @@ public:
     void OnDestroy() override;
 
     // For the physics world: fills out with the shape at the given world scale; false when the
-    // collider has no usable shape (then it takes no part).
+    // collider has no usable shape (then it is left out of the world).
     virtual bool DescribeShape(const glm::vec3& scale, ShapeDescription& out) const = 0;
 
 protected:

@@ -7,7 +7,8 @@
 namespace engine {
 
 // The convex hull of a set of points in its object's space, scaled with the object. Points inside
-// the hull are allowed and ignored. With no points the collider takes no part.
+// the hull are allowed and ignored. With no points the collider is left out of the world; points on one
+// plane make a flat polygon; points on a line (no area) are met by no ray.
 class ConvexHullCollider : public Cloneable<ConvexHullCollider, Collider> {
 public:
     const std::vector<glm::vec3>& GetPoints() const { return m_Points; }

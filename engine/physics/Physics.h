@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Ray.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,14 +13,6 @@ namespace engine {
 class Collider;
 class RigidBody;
 class Transform;
-
-// A half-line in world space.
-struct Ray {
-    glm::vec3 origin{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};
-
-    glm::vec3 GetPoint(float distance) const { return origin + glm::normalize(direction) * distance; }
-};
 
 // One collider met by a cast. The pointers are good until the end of the frame (destruction is
 // deferred to then); keep a Ref to hold on to one longer.
@@ -39,7 +33,8 @@ struct CastHit {
 // direction, or any non-finite argument, gives no hits.
 class Physics {
 public:
-    // The nearest collider along the ray. A collider that contains the origin is not met.
+    // The nearest collider along the ray. A collider that contains the origin is not met. Rays meet
+    // every shape exactly.
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, CastHit& hit);
     static bool Raycast(const Ray& ray, CastHit& hit) { return Raycast(ray.origin, ray.direction, hit); }
 
@@ -50,9 +45,11 @@ public:
     static size_t RaycastAll(const Ray& ray, std::vector<CastHit>& out) { return RaycastAll(ray.origin, ray.direction, out); }
 
     // Every collider met by a box (centre, half extents, orientation in world space) swept along
-    // direction, once each, in the world's own order. Colliders the box overlaps where it starts
-    // come first, with distance 0, the normal opposite to the direction and a point where the box
-    // and the collider touch. Replaces the contents of out and returns the count.
+    // direction, once each, in the world's own order. A hit's point is where the box first touches
+    // the collider. Colliders the box overlaps where it starts are included, with distance 0, the
+    // normal opposite to the direction and the box's centre as the point. Boxes and hulls are met
+    // exactly; spheres to within about a centimetre. Replaces the contents of out and returns the
+    // count.
     static size_t BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
         const glm::quat& orientation, std::vector<CastHit>& out);
 

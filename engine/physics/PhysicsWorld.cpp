@@ -3,12 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/ShapeGeometry.h"
 
 #include <LinearMath/btConvexHullComputer.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -35,7 +35,7 @@ constexpr float kWakeSlack = 0.05f;
 
 enum class Placement {
     None,       // not in the simulation
-    InBody,     // part of its body's shape
+    InBody,     // in its body's shape
     Standalone, // a collision object of its own: static, or a trigger
 };
 
@@ -53,17 +53,6 @@ struct MotionState : btMotionState {
 
 struct BodyRecord;
 
-// The collider's shape as described, for exact ray hits: Bullet's own ray test stops within about a
-// centimetre of the surface, and its margins round the corners of hulls.
-struct ExactShape {
-    ShapeDescription::Kind kind = ShapeDescription::Kind::Box;
-    bool valid = false;
-    glm::vec3 center{0.0f};
-    glm::vec3 halfExtents{0.0f};
-    float radius = 0.0f;
-    std::vector<glm::vec4> planes; // hull: outward normal and offset, n . x = w
-};
-
 struct ColliderRecord {
     PhysicsWorld::Impl* impl = nullptr;
     Collider* component = nullptr;
@@ -74,7 +63,7 @@ struct ColliderRecord {
     glm::vec3 shapeScale{1.0f}; // the world scale the shape was built for
     bool shapeDirty = true;
     bool shapeLogged = false;
-    ExactShape exact;
+    ConvexGeometry exact; // what casts meet
 
     // The body it belongs to, and the chain of parents walked to find it (to the body's object, or
     // to the root when there is none), checked again before every use.
@@ -205,86 +194,33 @@ Pose RelativePose(const SceneObject* object, const SceneObject* bodyObject)
     return pose;
 }
 
-// Where a ray (unit direction, in the shape's space) enters the shape: distance and outward normal.
-// False when it misses or starts inside.
-bool RayEnters(const ExactShape& shape, const glm::vec3& origin, const glm::vec3& direction, float& distance, glm::vec3& normal)
+// A hull's cast geometry: its corners, edge directions and outward face planes (from each face's
+// vertex loop, Newell's normal). Valid when it has area.
+ConvexGeometry HullGeometry(const btConvexHullComputer& hull)
 {
-    float enter = -std::numeric_limits<float>::infinity();
-    float exit = std::numeric_limits<float>::infinity();
-    switch (shape.kind) {
-    case ShapeDescription::Kind::Box:
-        for (int axis = 0; axis < 3; ++axis) {
-            const float lo = shape.center[axis] - shape.halfExtents[axis];
-            const float hi = shape.center[axis] + shape.halfExtents[axis];
-            if (direction[axis] == 0.0f) {
-                if (origin[axis] < lo || origin[axis] > hi) {
-                    return false;
-                }
-                continue;
-            }
-            float t0 = (lo - origin[axis]) / direction[axis];
-            float t1 = (hi - origin[axis]) / direction[axis];
-            if (t0 > t1) {
-                std::swap(t0, t1);
-            }
-            if (t0 > enter) {
-                enter = t0;
-                normal = glm::vec3(0.0f);
-                normal[axis] = direction[axis] > 0.0f ? -1.0f : 1.0f;
-            }
-            exit = std::min(exit, t1);
+    ConvexGeometry geometry;
+    geometry.kind = ShapeDescription::Kind::ConvexHull;
+    if (hull.vertices.size() < 3) {
+        return geometry;
+    }
+    for (int i = 0; i < hull.vertices.size(); ++i) {
+        geometry.vertices.push_back(ToGlm(hull.vertices[i]));
+    }
+    for (int i = 0; i < hull.edges.size(); ++i) {
+        const btConvexHullComputer::Edge& edge = hull.edges[i];
+        const btVector3 d = hull.vertices[edge.getTargetVertex()] - hull.vertices[edge.getSourceVertex()];
+        if (d.length2() <= 0.0f) {
+            continue;
         }
-        break;
-    case ShapeDescription::Kind::Sphere: {
-        const glm::vec3 m = origin - shape.center;
-        const float b = glm::dot(m, direction);
-        const float c = glm::dot(m, m) - shape.radius * shape.radius;
-        const float disc = b * b - c;
-        if (c <= 0.0f || disc < 0.0f) {
-            return false;
+        const glm::vec3 unit = glm::normalize(ToGlm(d));
+        // Each edge comes twice, once each way; parallel edges give the same separating axes.
+        const bool known = std::any_of(geometry.edges.begin(), geometry.edges.end(),
+            [&](const glm::vec3& e) { return std::abs(glm::dot(e, unit)) > 0.99999f; });
+        if (!known) {
+            geometry.edges.push_back(unit);
         }
-        enter = -b - std::sqrt(disc);
-        exit = enter;
-        normal = shape.radius > 0.0f ? (m + direction * enter) / shape.radius : -direction;
-        break;
     }
-    case ShapeDescription::Kind::ConvexHull:
-        for (const glm::vec4& plane : shape.planes) {
-            const glm::vec3 n(plane);
-            const float facing = glm::dot(n, direction);
-            const float gap = plane.w - glm::dot(n, origin);
-            if (facing == 0.0f) {
-                if (gap < 0.0f) {
-                    return false;
-                }
-                continue;
-            }
-            const float t = gap / facing;
-            if (facing < 0.0f) {
-                if (t > enter) {
-                    enter = t;
-                    normal = n;
-                }
-            } else {
-                exit = std::min(exit, t);
-            }
-        }
-        break;
-    }
-    if (!(enter > 0.0f) || enter > exit) {
-        return false;
-    }
-    distance = enter;
-    return true;
-}
-
-// Outward face planes of a hull, from its faces' vertex loops (Newell's normal).
-std::vector<glm::vec4> HullPlanes(const btConvexHullComputer& hull)
-{
-    std::vector<glm::vec4> planes;
-    if (hull.vertices.size() < 4) {
-        return planes;
-    }
+    std::vector<glm::vec4>& planes = geometry.planes;
     btVector3 centroid(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < hull.vertices.size(); ++i) {
         centroid += hull.vertices[i];
@@ -315,13 +251,42 @@ std::vector<glm::vec4> HullPlanes(const btConvexHullComputer& hull)
         }
         planes.emplace_back(n.x(), n.y(), n.z(), n.dot(onFace));
     }
-    return planes;
+    // A flat hull has its two sides as faces; planes through its edges, square to it, close it.
+    if (planes.size() == 2 && glm::dot(glm::vec3(planes[0]), glm::vec3(planes[1])) < -0.999f) {
+        const btVector3 n(planes[0].x, planes[0].y, planes[0].z);
+        const btConvexHullComputer::Edge* start = &hull.edges[hull.faces[0]];
+        const btConvexHullComputer::Edge* edge = start;
+        do {
+            const btVector3& a = hull.vertices[edge->getSourceVertex()];
+            const btVector3& b = hull.vertices[edge->getTargetVertex()];
+            btVector3 side = (b - a).cross(n);
+            if (side.length2() > 0.0f) {
+                side.normalize();
+                if (side.dot(centroid - a) > 0.0f) {
+                    side = -side;
+                }
+                planes.emplace_back(side.x(), side.y(), side.z(), side.dot(a));
+            }
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != start && planes.size() < 1024);
+    }
+    geometry.valid = planes.size() >= 4;
+    return geometry;
 }
 
 } // namespace
 } // namespace physics_detail
 
 using namespace physics_detail;
+
+// One box cast, in world space.
+struct BoxCast {
+    btTransform start;
+    btTransform end;
+    glm::vec3 direction{0.0f};
+    glm::vec3 halfExtents{0.0f};
+    float length = 0.0f;
+};
 
 struct PhysicsWorld::Impl {
     Impl();
@@ -348,13 +313,14 @@ struct PhysicsWorld::Impl {
 
     // Casts ---------------------------------------------------------------------------------------
     float CastLength(const glm::vec3& origin, float reach) const;
-    const ColliderRecord* MakeHit(const btCollisionObject* object, int childIndex, CastHit& hit, btTransform* frame = nullptr) const;
     template <class Visit>
     void QueryBounds(const btVector3& min, const btVector3& max, Visit visit);
     template <class OnHit>
     void CastRay(const glm::vec3& origin, const glm::vec3& direction, float length, OnHit onHit);
+    void BoxCastCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
+        const BoxCast& cast, std::vector<CastHit>& out);
     template <class OnHit>
-    void RayCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
+    void RayCastCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
         const glm::vec3& origin, const glm::vec3& direction, float length, OnHit& onHit);
 
     Engine* engine = nullptr;
@@ -373,7 +339,7 @@ struct PhysicsWorld::Impl {
     // Raised whenever a body joins or leaves, so that colliders look for their body again.
     uint64_t generation = 1;
 
-    // Box casts: the swept box and the query object for the overlaps where it starts, reused.
+    // Box casts against spheres go through Bullet: the swept box and its query object, reused.
     btBoxShape castBox{btVector3(0.5f, 0.5f, 0.5f)};
     btCollisionObject castObject;
 };
@@ -456,14 +422,18 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
     if (!Finite(scale) || !c.component->DescribeShape(scale, d)) {
         if (!c.shapeLogged) {
             Log::Format("'{0}': the collider has no usable shape (a convex hull without points, or a non-finite scale); "
-                        "it takes no part in physics",
+                        "it is left out of physics",
                 NameOf(c.component));
             c.shapeLogged = true;
         }
         return;
     }
     c.shapeLogged = false;
-    c.exact = ExactShape{d.kind, true, d.center, glm::abs(d.halfExtents), std::abs(d.radius), {}};
+    if (d.kind == ShapeDescription::Kind::Box) {
+        c.exact = BoxGeometry(d.center, d.halfExtents);
+    } else if (d.kind == ShapeDescription::Kind::Sphere) {
+        c.exact = SphereGeometry(d.center, d.radius);
+    }
 
     switch (d.kind) {
     case ShapeDescription::Kind::Box: {
@@ -512,8 +482,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
         // collision adds back: casts meet the hull's own surface.
         btConvexHullComputer computer;
         computer.compute(coords.data(), 3 * sizeof(float), count, 0.0f, 0.0f);
-        c.exact.planes = HullPlanes(computer);
-        c.exact.valid = c.exact.planes.size() >= 4;
+        c.exact = HullGeometry(computer);
         float margin = computer.compute(coords.data(), 3 * sizeof(float), count, kMargin, 0.25f);
         if (margin < 0.0f || computer.vertices.size() == 0) {
             margin = 0.0f;
@@ -888,43 +857,7 @@ float PhysicsWorld::Impl::CastLength(const glm::vec3& origin, float reach) const
     return glm::length(far) + reach + 1.0f;
 }
 
-const ColliderRecord* PhysicsWorld::Impl::MakeHit(const btCollisionObject* object, int childIndex, CastHit& hit,
-    btTransform* frame) const
-{
-    const ColliderRecord* collider = nullptr;
-    const BodyRecord* body = nullptr;
-    if (object->getUserIndex() == kTagCollider) {
-        collider = static_cast<const ColliderRecord*>(object->getUserPointer());
-        body = collider->placedIn;
-        if (frame) {
-            *frame = object->getWorldTransform();
-        }
-    } else if (object->getUserIndex() == kTagBody) {
-        body = static_cast<const BodyRecord*>(object->getUserPointer());
-        if (!body->compound && body->members.size() == 1) {
-            collider = body->members[0];
-        } else if (childIndex >= 0 && static_cast<size_t>(childIndex) < body->members.size()) {
-            collider = body->members[static_cast<size_t>(childIndex)];
-        }
-        if (collider && frame) {
-            *frame = object->getWorldTransform() * ToBt(collider->relative);
-        }
-    }
-    if (!collider) {
-        return nullptr;
-    }
-    hit.collider = collider->component;
-    hit.body = body ? body->component : nullptr;
-    hit.transform = body ? body->component->GetTransform() : collider->component->GetTransform();
-    return collider;
-}
-
 namespace {
-
-bool Contains(const std::vector<CastHit>& hits, const Collider* collider)
-{
-    return std::any_of(hits.begin(), hits.end(), [collider](const CastHit& hit) { return hit.collider == collider; });
-}
 
 glm::vec3 WorldNormal(const btVector3& normal, bool inWorldSpace, const btCollisionObject* object)
 {
@@ -932,86 +865,6 @@ glm::vec3 WorldNormal(const btVector3& normal, bool inWorldSpace, const btCollis
     const float length = world.length();
     return length > 0.0f ? ToGlm(world / length) : glm::vec3(0.0f);
 }
-
-int ChildIndex(const btCollisionWorld::LocalShapeInfo* info)
-{
-    return info ? info->m_triangleIndex : -1;
-}
-
-struct AllSweepHits : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld::Impl* impl;
-    std::vector<CastHit>* out;
-    float length;
-
-    // What the box overlaps where it starts is in already: the sweep's narrow phase (the costly
-    // part, with penetration solving) skips it.
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        if (!ConvexResultCallback::needsCollision(proxy)) {
-            return false;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == kTagCollider) {
-            return !Contains(*out, static_cast<const ColliderRecord*>(object->getUserPointer())->component);
-        }
-        if (object->getUserIndex() == kTagBody) {
-            const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
-            return std::any_of(body->members.begin(), body->members.end(),
-                [this](const ColliderRecord* member) { return !Contains(*out, member->component); });
-        }
-        return true;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
-    {
-        CastHit hit;
-        if (impl->MakeHit(result.m_hitCollisionObject, ChildIndex(result.m_localShapeInfo), hit)
-            && !Contains(*out, hit.collider)) {
-            hit.distance = result.m_hitFraction * length;
-            hit.point = ToGlm(result.m_hitPointLocal); // world space, despite the name
-            hit.normal = WorldNormal(result.m_hitNormalLocal, normalInWorldSpace, result.m_hitCollisionObject);
-            out->push_back(hit);
-        }
-        // Lowering the fraction would drop every later hit.
-        return m_closestHitFraction;
-    }
-};
-
-struct StartOverlaps : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld::Impl* impl;
-    const btCollisionObject* query;
-    std::vector<CastHit>* out;
-    glm::vec3 normal;
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
-        const btCollisionObjectWrapper* wrap1, int, int index1) override
-    {
-        const bool queryFirst = wrap0->getCollisionObject() == query;
-        const btCollisionObject* other = (queryFirst ? wrap1 : wrap0)->getCollisionObject();
-        CastHit hit;
-        if (impl->MakeHit(other, queryFirst ? index1 : index0, hit) && !Contains(*out, hit.collider)) {
-            hit.point = ToGlm(queryFirst ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
-            hit.normal = normal;
-            out->push_back(hit);
-        }
-        return 0.0f;
-    }
-};
-
-// Bullet's ray test of one convex shape, for a shape without exact geometry (a flat hull).
-struct OneRayHit : btCollisionWorld::RayResultCallback {
-    float fraction = 1.0f;
-    btVector3 normal{0.0f, 0.0f, 0.0f};
-    bool normalInWorld = true;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-    {
-        fraction = result.m_hitFraction;
-        normal = result.m_hitNormalLocal;
-        normalInWorld = normalInWorldSpace;
-        m_closestHitFraction = fraction;
-        return fraction;
-    }
-};
 
 bool UsableDirection(const glm::vec3& direction, glm::vec3& unit)
 {
@@ -1050,11 +903,11 @@ void PhysicsWorld::Impl::CastRay(const glm::vec3& origin, const glm::vec3& direc
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex() == kTagCollider) {
                 const auto* collider = static_cast<const ColliderRecord*>(object->getUserPointer());
-                impl->RayCollider(*collider, collider->placedIn, object->getWorldTransform(), origin, direction, length, *onHit);
+                impl->RayCastCollider(*collider, collider->placedIn, object->getWorldTransform(), origin, direction, length, *onHit);
             } else if (object->getUserIndex() == kTagBody) {
                 const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
                 for (const ColliderRecord* member : body->members) {
-                    impl->RayCollider(*member, body, object->getWorldTransform() * ToBt(member->relative), origin, direction,
+                    impl->RayCastCollider(*member, body, object->getWorldTransform() * ToBt(member->relative), origin, direction,
                         length, *onHit);
                 }
             }
@@ -1075,37 +928,112 @@ void PhysicsWorld::Impl::CastRay(const glm::vec3& origin, const glm::vec3& direc
 }
 
 template <class OnHit>
-void PhysicsWorld::Impl::RayCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
+void PhysicsWorld::Impl::RayCastCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
     const glm::vec3& origin, const glm::vec3& direction, float length, OnHit& onHit)
 {
     CastHit hit;
     hit.collider = collider.component;
     hit.body = body ? body->component : nullptr;
     hit.transform = body ? body->object->GetTransform() : collider.object->GetTransform();
-    if (collider.exact.valid) {
-        const glm::vec3 localOrigin = ToGlm(frame.invXform(ToBt(origin)));
-        const glm::vec3 localDirection = ToGlm(frame.getBasis().transpose() * ToBt(direction));
-        glm::vec3 normal(0.0f);
-        if (!RayEnters(collider.exact, localOrigin, localDirection, hit.distance, normal) || hit.distance > length) {
-            return;
-        }
+    // A hull without area (its points on a line, or all the same) is met by no ray.
+    if (!collider.exact.valid) {
+        return;
+    }
+    const glm::vec3 localOrigin = ToGlm(frame.invXform(ToBt(origin)));
+    const glm::vec3 localDirection = ToGlm(frame.getBasis().transpose() * ToBt(direction));
+    glm::vec3 normal(0.0f);
+    if (!RayEnters(collider.exact, localOrigin, localDirection, hit.distance, normal) || hit.distance > length) {
+        return;
+    }
+    hit.normal = glm::normalize(ToGlm(frame.getBasis() * ToBt(normal)));
+    hit.point = origin + direction * hit.distance;
+    onHit(hit);
+}
+
+namespace {
+
+// Bullet's sweep of one shape: what the swept test does not cover (spheres, hulls without area).
+struct OneSweepHit : btCollisionWorld::ConvexResultCallback {
+    const btCollisionObject* object = nullptr;
+    float fraction = 1.0f;
+    glm::vec3 normal{0.0f};
+    glm::vec3 point{0.0f};
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        fraction = result.m_hitFraction;
+        normal = WorldNormal(result.m_hitNormalLocal, normalInWorldSpace, object);
+        point = ToGlm(result.m_hitPointLocal); // world space, despite the name
+        m_closestHitFraction = fraction;
+        return fraction;
+    }
+};
+
+struct Touches : btCollisionWorld::ContactResultCallback {
+    bool touched = false;
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int, int) override
+    {
+        touched = true;
+        return 0.0f;
+    }
+};
+
+} // namespace
+
+void PhysicsWorld::Impl::BoxCastCollider(const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame,
+    const BoxCast& cast, std::vector<CastHit>& out)
+{
+    CastHit hit;
+    hit.collider = collider.component;
+    hit.body = body ? body->component : nullptr;
+    hit.transform = body ? body->object->GetTransform() : collider.object->GetTransform();
+
+    // In the collider's space.
+    const btTransform local = frame.inverse() * cast.start;
+    const btMatrix3x3& basis = local.getBasis();
+    BoxSweep sweep;
+    sweep.center = ToGlm(local.getOrigin());
+    for (int i = 0; i < 3; ++i) {
+        sweep.axes[i] = ToGlm(basis.getColumn(i));
+    }
+    sweep.halfExtents = cast.halfExtents;
+    sweep.direction = ToGlm(frame.getBasis().transpose() * ToBt(cast.direction));
+    sweep.length = cast.length;
+    glm::vec3 normal(0.0f);
+    glm::vec3 point(0.0f);
+    SweepContact contact = SweepBox(collider.exact, sweep, hit.distance, normal, point);
+    if (contact == SweepContact::Along) {
         hit.normal = glm::normalize(ToGlm(frame.getBasis() * ToBt(normal)));
-    } else {
-        OneRayHit one;
-        const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-        const btTransform to(btQuaternion::getIdentity(), ToBt(origin + direction * length));
+        hit.point = ToGlm(frame * ToBt(point));
+    }
+    if (contact == SweepContact::None && (!collider.exact.valid || collider.exact.kind == ShapeDescription::Kind::Sphere)) {
         btCollisionObject probe;
         probe.setCollisionShape(collider.shape.get());
         probe.setWorldTransform(frame);
-        btCollisionWorld::rayTestSingle(from, to, &probe, collider.shape.get(), frame, one);
-        if (one.fraction >= 1.0f) {
-            return;
+        Touches touches;
+        world.contactPairTest(&castObject, &probe, touches);
+        if (touches.touched) {
+            contact = SweepContact::AtStart;
+            hit.distance = 0.0f;
+        } else {
+            OneSweepHit one;
+            one.object = &probe;
+            btCollisionWorld::objectQuerySingle(&castBox, cast.start, cast.end, &probe, collider.shape.get(), frame, one, 0.0f);
+            if (one.fraction < 1.0f) {
+                contact = SweepContact::Along;
+                hit.distance = one.fraction * cast.length;
+                hit.normal = one.normal;
+                hit.point = one.point;
+            }
         }
-        hit.distance = one.fraction * length;
-        hit.normal = WorldNormal(one.normal, one.normalInWorld, &probe);
     }
-    hit.point = origin + direction * hit.distance;
-    onHit(hit);
+    if (contact == SweepContact::None) {
+        return;
+    }
+    if (contact == SweepContact::AtStart) {
+        hit.normal = -cast.direction;
+        hit.point = ToGlm(cast.start.getOrigin());
+    }
+    out.push_back(hit);
 }
 
 // PhysicsWorld ------------------------------------------------------------------------------------
@@ -1224,43 +1152,58 @@ size_t PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfEx
     }
     Impl& impl = *m_Impl;
     impl.Sync();
-    const glm::vec3 h = glm::abs(halfExtents);
-    const float length = impl.CastLength(center, glm::length(h));
-    if (length <= 0.0f) {
+    BoxCast cast;
+    cast.halfExtents = glm::abs(halfExtents);
+    cast.direction = unit;
+    cast.length = impl.CastLength(center, glm::length(cast.halfExtents));
+    if (cast.length <= 0.0f) {
         return 0;
     }
+    cast.start = ToBt(Pose{center, orientation / turn});
+    cast.end = cast.start;
+    cast.end.setOrigin(ToBt(center + unit * cast.length));
     // btBoxShape cannot be resized; it holds no resources, so it is made again in place.
     std::destroy_at(&impl.castBox);
-    std::construct_at(&impl.castBox, ToBt(h));
-    const Pose startPose{center, orientation / turn};
-    const btTransform start = ToBt(startPose);
-    btTransform end = start;
-    end.setOrigin(ToBt(center + unit * length));
+    std::construct_at(&impl.castBox, ToBt(cast.halfExtents));
+    impl.castObject.setWorldTransform(cast.start);
 
-    // Bullet's sweep skips what the box overlaps where it starts: those come from a contact test.
-    impl.castObject.setWorldTransform(start);
+    // The candidates: what the box's bounds pass over, from Bullet's broadphase.
+    struct Candidates : btBroadphaseRayCallback {
+        Impl* impl = nullptr;
+        const BoxCast* cast = nullptr;
+        std::vector<CastHit>* out = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            if ((proxy->m_collisionFilterMask & kGroupCast) == 0) {
+                return true;
+            }
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex() == kTagCollider) {
+                const auto* collider = static_cast<const ColliderRecord*>(object->getUserPointer());
+                impl->BoxCastCollider(*collider, collider->placedIn, object->getWorldTransform(), *cast, *out);
+            } else if (object->getUserIndex() == kTagBody) {
+                const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
+                for (const ColliderRecord* member : body->members) {
+                    impl->BoxCastCollider(*member, body, object->getWorldTransform() * ToBt(member->relative), *cast, *out);
+                }
+            }
+            return true;
+        }
+    } candidates;
+    candidates.impl = &impl;
+    candidates.cast = &cast;
+    candidates.out = &out;
+    for (int axis = 0; axis < 3; ++axis) {
+        candidates.m_rayDirectionInverse[axis] = unit[axis] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit[axis];
+        candidates.m_signs[axis] = candidates.m_rayDirectionInverse[axis] < 0.0f;
+    }
+    candidates.m_lambda_max = cast.length;
+    btTransform turned = btTransform::getIdentity();
+    turned.setRotation(cast.start.getRotation());
     btVector3 min;
     btVector3 max;
-    impl.castBox.getAabb(start, min, max);
-    StartOverlaps overlaps;
-    overlaps.impl = &impl;
-    overlaps.query = &impl.castObject;
-    overlaps.out = &out;
-    overlaps.normal = -unit;
-    impl.QueryBounds(min, max, [&](btCollisionObject* other) {
-        const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
-        if (proxy && (proxy->m_collisionFilterMask & kGroupCast) != 0) {
-            impl.world.contactPairTest(&impl.castObject, other, overlaps);
-        }
-    });
-
-    AllSweepHits sweep;
-    sweep.impl = &impl;
-    sweep.out = &out;
-    sweep.length = length;
-    sweep.m_collisionFilterGroup = kGroupCast;
-    sweep.m_collisionFilterMask = kGroupAll;
-    impl.world.convexSweepTest(&impl.castBox, start, end, sweep);
+    impl.castBox.getAabb(turned, min, max);
+    impl.broadphase.rayTest(cast.start.getOrigin(), cast.end.getOrigin(), candidates, min, max);
     return out.size();
 }
 

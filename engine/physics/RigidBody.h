@@ -49,7 +49,7 @@ constexpr bool HasAny(BodyConstraints set, BodyConstraints axes)
 //
 // The simulation moves a dynamic body's object after every fixed step; a script that sets the
 // object's position or rotation moves the body (a dynamic body is teleported, keeping its velocity;
-// a kinematic one sweeps there over the next step, pushing what it meets). A body takes part while
+// a kinematic one sweeps there over the next step, pushing what it meets). A body is simulated while
 // its object is active in the hierarchy.
 class RigidBody : public Cloneable<RigidBody> {
 public:

@@ -8,8 +8,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 
-
-
 void HandCursor::SetHandImage(engine::Image* image)
 {
     m_HandImage = image;
@@ -59,5 +57,3 @@ void HandCursor::RemapRefs(const engine::RefRemap& remap)
 {
     remap.Remap(m_HandImage);
 }
-
-

@@ -10,8 +10,6 @@ class Camera;
 class Image;
 } // namespace engine
 
-
-
 // A hand picture on the UI. Its image is hidden when the component starts; the message
 // "RefreshHandPosition" (from an animation event or any other binding by name) puts the object under
 // the pointer on the plane of the framework's top UI camera.
@@ -44,5 +42,3 @@ private:
     std::string m_PressHand;
     bool m_ShowOnPressOnly = false;
 };
-
-

@@ -3,8 +3,6 @@
 #include "engine/device/Vibration.h"
 #include "engine/store/Store.h"
 
-
-
 void HapticManager::Vibrate()
 {
     // Equality with 1, not "anything but 0": a stray 2 or -1 leaves haptics off.
@@ -12,5 +10,3 @@ void HapticManager::Vibrate()
         engine::Vibration::Pulse();
     }
 }
-
-

@@ -1,7 +1,5 @@
 #pragma once
 
-
-
 // The gated way to vibrate: one short pulse unless the stored setting "VIBRATION" turns haptics
 // off. Only the value 1 means on; an absent key counts as 1. The setting is read at every call.
 class HapticManager {
@@ -10,5 +8,3 @@ public:
 
     static void Vibrate();
 };
-
-

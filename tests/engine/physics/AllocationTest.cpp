@@ -5,6 +5,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -87,6 +88,8 @@ TEST_F(PhysicsTest, SteadyStateStepsAndCastsAllocateNothing)
     for (int i = 0; i < 25; ++i) {
         DynamicBox("Box", {2.0f * static_cast<float>(i % 5) - 4.0f, 1.0f + 0.3f * static_cast<float>(i), 2.0f * static_cast<float>(i / 5) - 4.0f});
     }
+    // A sphere on the path of the sideways box cast, met through Bullet's own sweep.
+    Make("Ball", {6.0f, 0.5f, -4.0f})->AddComponent<SphereCollider>();
     SceneObject* trigger = StaticBox("Trigger", {0.0f, 3.0f, 0.0f});
     ColliderOf(trigger)->SetTrigger(true);
     // Grazes a row of boxes on every pass: pairs are made and dropped, nothing is pushed.
@@ -114,6 +117,7 @@ TEST_F(PhysicsTest, SteadyStateStepsAndCastsAllocateNothing)
         frameOfWork();
     }
     ASSERT_GE(hits.size(), 3u) << "the last box cast met something";
+    ASSERT_TRUE(std::any_of(hits.begin(), hits.end(), [](const CastHit& h) { return h.collider->GetSceneObject()->GetName() == "Ball"; }));
 
     g_Allocations = 0;
     g_Counting = true;

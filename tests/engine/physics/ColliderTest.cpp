@@ -11,7 +11,7 @@ glm::quat AboutY(float degrees)
 }
 
 // Where a ray meets each kind of shape: size, centre, scale and rotation of the object all count,
-// and Bullet's collision margin must not move the surface.
+// and Bullet's collision margin must not move the surface. A negative distance: the ray misses.
 TEST_F(PhysicsTest, RaysMeetEachShapeOnItsSurface)
 {
     struct Case {
@@ -36,12 +36,20 @@ TEST_F(PhysicsTest, RaysMeetEachShapeOnItsSurface)
         {"hull base", [&](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints(pyramid); }, {0.3f, -5, 0.2f}, {0, 1, 0}, 5.0f, {0, -1, 0}},
         {"hull side", [&](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints(pyramid); }, {-5, 1, 0}, {1, 0, 0}, 4.5f, glm::normalize(glm::vec3(-2, 1, 0))},
         {"hull scaled", [&](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints(pyramid); o->GetTransform()->SetLocalScale({1, 2, 1}); }, {0.3f, 10, 0.2f}, {0, -1, 0}, 7.2f, glm::normalize(glm::vec3(1, 0.25f, 0))},
+        {"flat hull", [](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}); }, {0.5f, 3, 0.9f}, {0, -1, 0}, 3.0f, {0, 1, 0}},
+        {"flat hull, beside it", [](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}); }, {1.1f, 3, 0}, {0, -1, 0}, -1.0f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* object = Make("Shape", {0, 0, 0});
         c.build(object);
         CastHit hit;
+        if (c.distance < 0.0f) {
+            EXPECT_FALSE(Physics::Raycast(c.origin, c.direction, hit));
+            SceneObject::Destroy(object);
+            Step();
+            continue;
+        }
         ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit));
         EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
         EXPECT_NEAR(glm::distance(hit.point, c.origin + glm::normalize(c.direction) * c.distance), 0.0f, 1e-4f);
@@ -51,6 +59,29 @@ TEST_F(PhysicsTest, RaysMeetEachShapeOnItsSurface)
         SceneObject::Destroy(object);
         Step();
     }
+}
+
+// Bullet's margins must not leave a gap: bodies come to rest on each shape's own surface.
+TEST_F(PhysicsTest, BodiesRestOnTheSurfacesOfTheirShapes)
+{
+    // A slab whose top is at y = 0, as a hull.
+    SceneObject* slab = Make("Slab", {0, 0, 0});
+    slab->AddComponent<ConvexHullCollider>()->SetPoints({{-5, -1, -5}, {5, -1, -5}, {5, -1, 5}, {-5, -1, 5}, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    SceneObject* box = DynamicBox("Box", {-2, 1, 0});
+    SceneObject* ball = Make("Ball", {0, 1, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    ball->AddComponent<RigidBody>();
+    SceneObject* prism = Make("Prism", {2, 1, 0});
+    prism->AddComponent<ConvexHullCollider>()->SetPoints({{-0.5f, -0.2f, -0.5f}, {0.5f, -0.2f, -0.5f}, {0, -0.2f, 0.5f}, {-0.5f, 0.2f, -0.5f}, {0.5f, 0.2f, -0.5f}, {0, 0.2f, 0.5f}});
+    prism->AddComponent<RigidBody>();
+    SceneObject* raised = Make("Raised", {4, 1, 0});
+    AddBox(raised, glm::vec3(1.0f), {0, 0.5f, 0});
+    raised->AddComponent<RigidBody>();
+    Advance(3.0);
+    EXPECT_NEAR(Pos(raised).y, 0.0f, 0.01f) << "an off-centre box rests on its own bottom";
+    EXPECT_NEAR(Pos(box).y, 0.5f, 0.01f);
+    EXPECT_NEAR(Pos(ball).y, 0.3f, 0.01f);
+    EXPECT_NEAR(Pos(prism).y, 0.2f, 0.01f);
 }
 
 TEST_F(PhysicsTest, ShapeFollowsSizeAndScaleChangesAtOnce)
@@ -66,7 +97,7 @@ TEST_F(PhysicsTest, ShapeFollowsSizeAndScaleChangesAtOnce)
     EXPECT_NEAR(Down(0, 0).point.y, 1.5f, 1e-3f);
 }
 
-TEST_F(PhysicsTest, HullWithoutPointsTakesNoPartUntilItHasSome)
+TEST_F(PhysicsTest, HullWithoutPointsIsLeftOutUntilItHasSome)
 {
     SceneObject* object = Make("Hull", {0, 0, 0});
     auto* hull = object->AddComponent<ConvexHullCollider>();

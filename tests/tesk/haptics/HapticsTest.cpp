@@ -89,8 +89,11 @@ protected:
 TEST_F(HandCursorTest, ThePictureSavedVisibleIsHiddenAtStart)
 {
     ASSERT_TRUE(m_Hand);
-    EXPECT_FALSE(Engine().FindObject("Picture") && Engine().FindObject("Picture")->IsActiveSelf());
-    EXPECT_FALSE(m_Hand->GetTransform()->Children().front()->GetSceneObject()->IsActiveSelf());
+    ASSERT_EQ(m_Hand->Children().size(), 1u);
+    engine::SceneObject* picture = m_Hand->Children().front();
+    EXPECT_EQ(picture->GetName(), "Picture");
+    EXPECT_FALSE(picture->IsActiveSelf());
+    EXPECT_TRUE(m_Hand->IsActiveSelf());
 }
 
 TEST_F(HandCursorTest, TheHandGoesUnderThePointerOnTheTopCamerasPlaneWithLocalDepthZero)

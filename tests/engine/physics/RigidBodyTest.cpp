@@ -314,15 +314,15 @@ TEST_F(PhysicsTest, CollidersOnChildrenBelongToTheBodyAbove)
     Physics::RaycastAll({-3.0f, Pos(root).y, 0.0f}, {1.0f, 0.0f, 0.0f}, hits);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_NE(hits[0].collider, hits[1].collider);
-    Physics::BoxCastAll({0.0f, 5.0f, 0.0f}, {2.0f, 0.1f, 0.1f}, {0.0f, -1.0f, 0.0f}, glm::quat(1, 0, 0, 0), hits);
-    int children = 0;
-    for (const CastHit& h : hits) {
-        children += (h.collider == box || h.collider == sphere) ? 1 : 0;
-        if (h.collider == box || h.collider == sphere) {
-            EXPECT_EQ(h.transform, root->GetTransform());
-        }
+    for (Collider* child : {static_cast<Collider*>(box), static_cast<Collider*>(sphere)}) {
+        const float x = child == box ? -1.0f : 1.0f;
+        Physics::BoxCastAll({x, 5.0f, 0.0f}, glm::vec3(0.1f), {0.0f, -1.0f, 0.0f}, glm::quat(1, 0, 0, 0), hits);
+        ASSERT_EQ(hits.size(), 2u) << "the child under it and the floor";
+        const CastHit& h = hits[0].collider == child ? hits[0] : hits[1];
+        EXPECT_EQ(h.collider, child);
+        EXPECT_EQ(h.transform, root->GetTransform());
+        EXPECT_NEAR(h.distance, 5.0f - 0.1f - Pos(root).y - 0.5f, 0.02f);
     }
-    EXPECT_EQ(children, 2);
 
     // A child moved on its body moves the body's shape with it, at once.
     right->GetTransform()->SetLocalPosition({2.5f, 0.0f, 0.0f});
@@ -354,7 +354,7 @@ TEST_F(PhysicsTest, TemplateCopiesAreBodiesOfTheirOwn)
     Body(b)->SetKinematic(true);
     Advance(0.5);
 
-    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 2u) << "the template takes no part";
+    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 2u) << "the template is not simulated";
     EXPECT_LT(Pos(a).y, 4.0f);
     EXPECT_EQ(Pos(b).y, 5.0f);
     EXPECT_EQ(Body(a)->GetConstraints(), C::FreezePositionZ);

@@ -3,6 +3,7 @@
 #include "engine/core/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace engine::test {
@@ -188,23 +189,99 @@ TEST_F(PhysicsTest, BoxCastIncludesWhatItOverlapsWhereItStarts)
 {
     Floor();
     SceneObject* inside = StaticBox("Inside", {0, 0.5f, 0});
-    SceneObject* partly = DynamicBox("Partly", {1.0f, 0.5f, 0});
-    Body(partly)->SetKinematic(true);
+    SceneObject* halfIn = DynamicBox("HalfIn", {1.0f, 0.5f, 0});
+    Body(halfIn)->SetKinematic(true);
     SceneObject* ahead = StaticBox("Ahead", {0, 0.5f, 4});
 
     std::vector<CastHit> hits;
     Physics::BoxCastAll({0, 0.5f, 0}, glm::vec3(0.6f), {0, 0, 1}, kNoTurn, hits);
-    for (SceneObject* object : {inside, partly}) {
+    for (SceneObject* object : {inside, halfIn}) {
         SCOPED_TRACE(object->GetName());
         ASSERT_EQ(CountOf(hits, object), 1u);
         const CastHit* h = Find(hits, object);
         EXPECT_EQ(h->distance, 0.0f);
         EXPECT_EQ(h->normal, glm::vec3(0, 0, -1));
     }
-    EXPECT_EQ(Find(hits, partly)->body, Body(partly));
+    EXPECT_EQ(Find(hits, halfIn)->body, Body(halfIn));
     ASSERT_EQ(CountOf(hits, ahead), 1u);
     EXPECT_NEAR(Find(hits, ahead)->distance, 4.0f - 0.5f - 0.6f, 0.02f);
     EXPECT_EQ(hits.size(), 4u) << "the floor it starts on as well";
+}
+
+// A box of half extent 0.25 dropped from (0, 10, 0) onto each kind of shape, and started inside it.
+TEST_F(PhysicsTest, BoxCastMeetsEachShapeWhereItTouches)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject*)> build;
+        float distance;
+        float tolerance;
+        bool checkNormal;
+        glm::quat turn = glm::quat(1, 0, 0, 0);
+    };
+    const std::vector<glm::vec3> pyramid = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 2, 0}};
+    const glm::quat onEdge = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
+    const Case cases[] = {
+        {"box", [](SceneObject* o) { AddBox(o); }, 9.25f, 1e-4f, true},
+        {"box turned about y", [](SceneObject* o) { AddBox(o); o->GetTransform()->SetRotation(glm::angleAxis(0.6f, glm::vec3(0, 1, 0))); }, 9.25f, 1e-4f, true},
+        {"box on its edge", [&](SceneObject* o) { AddBox(o); o->GetTransform()->SetRotation(onEdge); }, 10.0f - 0.25f - std::sqrt(0.5f), 1e-4f, false},
+        // The cast's bottom edge crosses the box's top edge: only an axis across both edges shows
+        // how far apart they are.
+        {"edge across edge", [&](SceneObject* o) { AddBox(o); o->GetTransform()->SetRotation(onEdge); },
+            10.0f - std::sqrt(0.5f) - 0.25f * std::sqrt(2.0f), 1e-4f, false, glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))},
+        {"box scaled off centre", [](SceneObject* o) { AddBox(o, {1, 1, 1}, {0, 0.5f, 0}); o->GetTransform()->SetLocalScale({1, 2, 1}); }, 10.0f - 0.25f - 2.0f, 1e-4f, true},
+        {"hull apex", [&](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints(pyramid); }, 7.75f, 1e-4f, true},
+        {"flat hull", [](SceneObject* o) { o->AddComponent<ConvexHullCollider>()->SetPoints({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}); }, 9.75f, 1e-4f, true},
+        {"sphere", [](SceneObject* o) { o->AddComponent<SphereCollider>(); }, 9.25f, 0.02f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* object = Make("Shape", {0, 0, 0});
+        c.build(object);
+        std::vector<CastHit> hits;
+        ASSERT_EQ(Physics::BoxCastAll({0, 10, 0}, glm::vec3(0.25f), kDown, c.turn, hits), 1u);
+        EXPECT_EQ(hits[0].collider, ColliderOf(object));
+        EXPECT_NEAR(hits[0].distance, c.distance, c.tolerance);
+        if (c.checkNormal) {
+            EXPECT_NEAR(glm::distance(hits[0].normal, glm::vec3(0, 1, 0)), 0.0f, 0.05f);
+            EXPECT_NEAR(hits[0].point.y, 10.0f - 0.25f - c.distance, 2.0f * c.tolerance) << "where the box's bottom meets it";
+        }
+        // Started where it overlaps the shape.
+        ASSERT_EQ(Physics::BoxCastAll({0.1f, 0.2f, 0}, glm::vec3(0.25f), {1, 0, 0}, kNoTurn, hits), 1u);
+        EXPECT_EQ(hits[0].distance, 0.0f);
+        EXPECT_EQ(hits[0].normal, glm::vec3(-1, 0, 0));
+        EXPECT_EQ(hits[0].point, glm::vec3(0.1f, 0.2f, 0));
+        // Beside it, sweeping past.
+        EXPECT_EQ(Physics::BoxCastAll({2.5f, 10, 0}, glm::vec3(0.25f), kDown, kNoTurn, hits), 0u);
+        SceneObject::Destroy(object);
+        Step();
+    }
+}
+
+TEST_F(PhysicsTest, BoxCastMeetsASlopedFaceSideways)
+{
+    SceneObject* pyramid = Make("Pyramid", {0, 0, 0});
+    pyramid->AddComponent<ConvexHullCollider>()->SetPoints({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 2, 0}});
+    std::vector<CastHit> hits;
+    ASSERT_EQ(Physics::BoxCastAll({5, 0.5f, 0}, glm::vec3(0.25f), {-1, 0, 0}, kNoTurn, hits), 1u);
+    // The box's lower near edge meets the face x + y / 2 = 1.
+    EXPECT_NEAR(hits[0].distance, 5.0f - 1.125f, 1e-4f);
+    EXPECT_NEAR(glm::distance(hits[0].normal, glm::normalize(glm::vec3(2, 1, 0))), 0.0f, 1e-4f);
+    EXPECT_NEAR(hits[0].point.x + hits[0].point.y / 2.0f, 1.0f, 1e-3f) << "on the face";
+
+    // Turned so that none of its edges runs along the face's: its lowest corner along the face's
+    // normal meets the face first.
+    const glm::quat turn = glm::angleAxis(0.5f, glm::normalize(glm::vec3(1, 2, 3)));
+    const glm::vec3 n = glm::normalize(glm::vec3(2, 1, 0));
+    float nearest = 1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        nearest = std::min(nearest, glm::dot(n, turn * (0.25f * sign)));
+    }
+    const float expected = (glm::dot(n, glm::vec3(5, 0.5f, 0)) + nearest - 2.0f / std::sqrt(5.0f)) / n.x;
+    ASSERT_EQ(Physics::BoxCastAll({5, 0.5f, 0}, glm::vec3(0.25f), {-1, 0, 0}, turn, hits), 1u);
+    EXPECT_NEAR(hits[0].distance, expected, 1e-4f);
+    EXPECT_NEAR(glm::distance(hits[0].normal, n), 0.0f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, BoxCastTurnsWithItsOrientation)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Engine;
+class SdlPlatform;
+} // namespace engine
+
+namespace engine::gl {
+
+// The light of the 3D scene: one directional light and an ambient term, linear RGB.
+struct LightSettings {
+    glm::vec3 direction{0.35f, -1.0f, 0.45f}; // the way the light travels, world space
+    glm::vec3 color{0.85f, 0.85f, 0.82f};
+    glm::vec3 ambient{0.35f, 0.36f, 0.40f};
+};
+
+// What the last frame drew, for benchmarks and tests.
+struct FrameStats {
+    int cameras = 0;
+    int canvases = 0;
+    int meshes = 0;      // drawn, after culling
+    int uiQuads = 0;
+    int drawCalls = 0;
+    bool blurred = false;
+};
+
+// Draws the engine's scenes into the platform's window with OpenGL, once a frame, after the
+// frame's deferred destruction (the platform swaps right after). Per frame, into an off-screen
+// target that is then copied to the window:
+// - cameras in depth order, each clearing its viewport as its clear mode says, then drawing the
+//   meshes it sees, lit by the light settings, then the canvases placed by or seen through it
+//   (camera-space and world-space), by sorting order;
+// - overlay canvases over everything, by sorting order;
+// - while a blur volume is active, the picture drawn so far is blurred just before the camera of
+//   highest depth draws.
+// Pictures and fonts are loaded at first use and kept. The renderer reads no component across
+// frames. Destroy it before its engine and platform.
+class Renderer {
+public:
+    // Starts drawing `engine` into `platform`'s window from the next frame on.
+    Renderer(Engine& engine, SdlPlatform& platform);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when the built-in shaders did not compile (one log line said why); nothing is drawn then.
+    bool IsReady() const;
+    LightSettings& Lighting();
+    const FrameStats& LastFrame() const;
+
+    // Draws one frame now; the frame system calls it, tests and tools need not.
+    void DrawFrame();
+    // Blocks until the GPU has finished everything asked of it, for timing a frame.
+    void WaitForGpu() const;
+
+    // The last frame drawn: width × height RGBA pixels, top row first. False, and nothing written,
+    // before the first frame.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // The last frame as a PNG file. False, with one log line naming the file, when it cannot be
+    // written or no frame was drawn yet.
+    bool SavePng(const std::filesystem::path& path) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace engine::gl

@@ -1,0 +1,225 @@
+#include "tests/engine/render/gl/GlFixture.h"
+
+#include "engine/render/BlurVolume.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/ui/TextLabel.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+using engine::ClearMode;
+using engine::RenderMode;
+
+constexpr unsigned kBlack = 0x000000;
+constexpr unsigned kRed = 0xFF0000;
+
+class SceneRenderTest : public tesk::test::GlFixture {
+protected:
+    engine::MeshRenderer* MakeMesh(const char* name, engine::MeshData data, glm::vec4 color, glm::vec3 position)
+    {
+        engine::SceneObject* object = engine::SceneObject::Create(name);
+        object->GetTransform()->SetPosition(position);
+        auto mesh = std::make_shared<const engine::MeshData>(std::move(data));
+        return object->AddComponent<engine::MeshRenderer>(mesh, engine::Material{color, {}});
+    }
+};
+
+TEST_F(SceneRenderTest, CamerasDrawInDepthOrderWithTheirClearModesInTheirViewports)
+{
+    ASSERT_TRUE(Ready());
+    // Made in reverse order: depth, not creation, decides.
+    engine::Camera* top = MakeCamera("Top", 5.0f, ClearMode::Color, {0, 1, 0, 1});
+    top->SetViewport({0.0f, 0.0f, 0.5f, 1.0f});
+    MakeCamera("Bottom", 0.0f, ClearMode::Color, {1, 0, 0, 1});
+    engine::Camera* none = MakeCamera("Nothing", 10.0f, ClearMode::Nothing, {0, 0, 1, 1});
+    Step();
+    EXPECT_EQ(CountOther(0, 0, 120, kHeight, 0x00FF00), 0);
+    EXPECT_EQ(CountOther(120, 0, kWidth, kHeight, kRed), 0);
+    none->SetClearMode(ClearMode::Color);
+    Step();
+    EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, 0x0000FF), 0);
+    none->SetEnabled(false);
+    top->SetViewport({0.0f, 0.0f, 0.0f, 0.0f});
+    Step();
+    EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, kRed), 0) << "an empty viewport draws nothing";
+}
+
+TEST_F(SceneRenderTest, MeshIsLitByTheLightAndBackFacesAreNotDrawn)
+{
+    ASSERT_TRUE(Ready());
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
+    // Faces the camera (-z) and fills the middle of the view.
+    engine::MeshRenderer* plane = MakeMesh("Plane", engine::MakePlane({4, 4}), {1, 1, 1, 1}, {0, 0, 0});
+    Renderer().Lighting().direction = {0, 0, 1}; // straight at the plane's face
+    Renderer().Lighting().color = {0.5f, 0.5f, 0.5f};
+    Renderer().Lighting().ambient = {0.25f, 0.25f, 0.25f};
+    Step();
+    EXPECT_NEAR(Channel(120, 160, 0), 191, 2) << "ambient plus full diffuse";
+    EXPECT_EQ(Pixel(2, 2), kBlack);
+
+    Renderer().Lighting().direction = {0, 0, -1}; // from behind
+    Step();
+    EXPECT_NEAR(Channel(120, 160, 0), 64, 2) << "ambient only";
+
+    plane->GetTransform()->SetEulerAngles({0, 180, 0});
+    Step();
+    EXPECT_EQ(Pixel(120, 160), kBlack) << "seen from behind";
+    EXPECT_EQ(Renderer().LastFrame().meshes, 1);
+
+    plane->GetTransform()->SetPosition({0, 0, -20});
+    Step();
+    EXPECT_EQ(Renderer().LastFrame().meshes, 0) << "behind the camera it is culled";
+}
+
+TEST_F(SceneRenderTest, NearerMeshHidesFartherOneAndSeeThroughBlendsOver)
+{
+    ASSERT_TRUE(Ready());
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
+    Renderer().Lighting().color = {0, 0, 0};
+    Renderer().Lighting().ambient = {1, 1, 1};
+    // The nearer one is made first, so draw order alone would put the farther one on top.
+    engine::MeshRenderer* nearBox = MakeMesh("Near", engine::MakeBox({2, 2, 2}), {1, 0, 0, 1}, {0, 0, 0});
+    MakeMesh("Far", engine::MakeBox({6, 6, 2}), {0, 0, 1, 1}, {0, 0, 5});
+    Step();
+    EXPECT_EQ(Pixel(120, 160), kRed);
+    EXPECT_EQ(Pixel(120, 200) & 0xFF, 0xFFu) << "the far box shows around it";
+    nearBox->GetMaterial().color = {1, 0, 0, 0.5f};
+    Step();
+    EXPECT_NEAR(Channel(120, 160, 0), 128, 2);
+    EXPECT_NEAR(Channel(120, 160, 2), 128, 2);
+}
+
+TEST_F(SceneRenderTest, ParticlesAreDrawnAsQuadsFacingTheCamera)
+{
+    ASSERT_TRUE(Ready());
+    engine::Camera* camera = MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1});
+    camera->GetTransform()->SetPosition({10, 0, 0});
+    camera->GetTransform()->SetEulerAngles({0, -90, 0}); // looking along -x, at the origin
+    engine::SceneObject* object = engine::SceneObject::Create("Burst");
+    engine::ParticleSettings settings;
+    settings.count = 1;
+    settings.speed = 0.0f;
+    settings.size = 2.0f;
+    settings.lifetime = 10.0f;
+    settings.colorStart = settings.colorEnd = {1, 0, 0, 1};
+    auto* effect = object->AddComponent<engine::ParticleEffect>(settings);
+    Step();
+    EXPECT_EQ(Pixel(120, 160), kBlack);
+    effect->Play();
+    Step(2);
+    EXPECT_EQ(Pixel(120, 160), kRed) << "a quad seen side-on would be invisible";
+    effect->Stop();
+    Step();
+    EXPECT_EQ(Pixel(120, 160), kBlack);
+}
+
+class BlurTest : public SceneRenderTest {};
+
+TEST_F(BlurTest, BlurChangesWhatLiesUnderTheTopCameraAndNotItsOwnContent)
+{
+    ASSERT_TRUE(Ready());
+    // Below: sharp vertical stripes, 8 pixels wide, seen by the lower UI camera.
+    engine::Camera* lower = MakeCamera("UICamera", 10.0f, ClearMode::Color, {0, 0, 0, 1});
+    lower->SetOrthographic(true);
+    lower->GetTransform()->SetPosition({-1000, 0, 0});
+    auto* below = MakeCanvas("Below", RenderMode::ScreenSpaceCamera, 0, lower);
+    for (int i = 0; i < 15; ++i) {
+        const float x = static_cast<float>(i) / 15.0f;
+        MakeImage(*below, "Stripe", {1, 1, 1, 1}, {x, 0}, {x + 1.0f / 30.0f, 1});
+    }
+    // Above: a red card over the upper half, seen by the top camera.
+    engine::Camera* topCamera = MakeCamera("UITopCamera", 20.0f, ClearMode::DepthOnly);
+    topCamera->SetOrthographic(true);
+    topCamera->GetTransform()->SetPosition({1000, 0, 0});
+    auto* above = MakeCanvas("Above", RenderMode::ScreenSpaceCamera, 0, topCamera);
+    MakeImage(*above, "Card", {1, 0, 0, 1}, {0, 0.5f}, {1, 1});
+    engine::SceneObject* volume = engine::SceneObject::Create("BlurVolume");
+    volume->AddComponent<engine::BlurVolume>();
+    volume->SetActive(false);
+    Step();
+    const std::vector<uint8_t> sharp = Pixels();
+
+    volume->SetActive(true);
+    Step();
+    EXPECT_TRUE(Renderer().LastFrame().blurred);
+    int changedBelow = 0;
+    int grey = 0;
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int value = Channel(x, y, 0);
+            const size_t at = (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+            changedBelow += value != sharp[at] ? 1 : 0;
+            grey += value > 40 && value < 215 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changedBelow, 150 * kWidth / 2) << "most of the stripes lose their edges";
+    EXPECT_GT(grey, 150 * kWidth / 2);
+    EXPECT_EQ(CountOther(0, 160, kWidth, kHeight, kRed), 0) << "the top camera's card stays sharp";
+
+    volume->SetActive(false);
+    Step();
+    EXPECT_EQ(Pixels(), sharp);
+}
+
+// Counts allocations made through operator new while armed.
+int g_Allocations = 0;
+bool g_Counting = false;
+
+TEST_F(SceneRenderTest, SteadyFrameAllocatesNothing)
+{
+    ASSERT_TRUE(Ready());
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
+    for (int i = 0; i < 20; ++i) {
+        MakeMesh("Box", engine::MakeBox({0.5f, 0.5f, 0.5f}), {1, 0.5f, 0, 1}, {i * 0.3f - 3.0f, 0, 0});
+    }
+    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
+    MakeImage(*canvas, "Bar", {1, 1, 1, 1}, {0, 0.9f}, {0.5f, 1});
+    auto* label = MakeChild(*canvas, "Caption", {0, 0}, {1, 0.2f})->AddComponent<engine::TextLabel>();
+    label->SetText("Level 3");
+    label->SetFontSize(20);
+    engine::SceneObject* volume = engine::SceneObject::Create("BlurVolume");
+    volume->AddComponent<engine::BlurVolume>();
+    engine::SceneObject* burst = engine::SceneObject::Create("Burst");
+    burst->AddComponent<engine::ParticleEffect>()->Play();
+    Step(3);
+    g_Allocations = 0;
+    g_Counting = true;
+    Renderer().DrawFrame();
+    Renderer().DrawFrame();
+    g_Counting = false;
+    EXPECT_EQ(g_Allocations, 0);
+    EXPECT_GT(Renderer().LastFrame().meshes, 0);
+    EXPECT_GT(Renderer().LastFrame().uiQuads, 3);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_Counting) {
+        ++g_Allocations;
+    }
+    if (void* block = std::malloc(size ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_Counting) {
+        ++g_Allocations;
+    }
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
