@@ -7,6 +7,7 @@
 #include "engine/anim/UiAnimatedProperties.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/BlurVolume.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GroupAlpha.h"
@@ -73,6 +74,7 @@ void BuildManagerObject(engine::SceneObject& root)
     engine::Camera* uiTopCamera = UiCamera(root, "UITopCamera", kTopCameraX, 20.0f);
 
     engine::SceneObject* blur = Child(root, "BlurVolume");
+    blur->AddComponent<engine::BlurVolume>();
     blur->SetActive(false);
 
     engine::SceneObject* canvasObject = Child(root, "Canvas");
