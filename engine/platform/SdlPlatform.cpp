@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const WindowSettings& settings, std::string& error)
@@ -183,6 +185,18 @@ void SdlPlatform::BeginFrame(InputState& input, ScreenState& screen)
 void SdlPlatform::Render()
 {
     SDL_GL_SwapWindow(m_Window);
+    if (m_Vsync || m_FrameLimit <= 0) {
+        return;
+    }
+    // Without vsync (a virtual display, a driver that refuses it) the loop would spin: wait out
+    // the rest of the frame instead.
+    const double frame = 1.0 / static_cast<double>(m_FrameLimit);
+    const double now = Now();
+    const double wait = m_LastPresent + frame - now;
+    if (wait > 0.0) {
+        SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    m_LastPresent = std::max(now, m_LastPresent + frame);
 }
 
 } // namespace engine

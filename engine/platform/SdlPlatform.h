@@ -34,6 +34,8 @@ public:
 
     SDL_Window* Window() const { return m_Window; }
     bool HasVsync() const { return m_Vsync; }
+    // Frames a second that Render holds the loop to when there is no vsync; 0 for no limit.
+    void SetFrameLimit(int framesPerSecond) { m_FrameLimit = framesPerSecond; }
 
 private:
     SdlPlatform() = default;
@@ -46,6 +48,8 @@ private:
     double m_CounterFrequency = 1.0;
     bool m_Quit = false;
     bool m_Vsync = false;
+    int m_FrameLimit = 60;
+    double m_LastPresent = 0.0;
     int m_DrawableWidth = 0;
     int m_DrawableHeight = 0;
     float m_PixelsPerWindowUnit = 1.0f;
