@@ -53,6 +53,9 @@ protected:
         Step();
     }
 
+    // Runs frames until the virtual clock reads at least seconds since start-up.
+    void AdvanceTo(double seconds) { Advance(seconds - Platform().Now()); }
+
     // Runs frames until the screen of type T is loaded (at most seconds); true when it is.
     template <class T>
     bool StepUntilLoaded(double seconds = 3.0)

@@ -42,13 +42,16 @@ TEST_F(SampleTest, StartUpFillsTheBarThenFadesIntoTheTopScreen)
     StartSample();
     engine::Slider* slider = Find<DMain>()->GetSceneObject()->GetComponentInChildren<engine::Slider>();
     ASSERT_TRUE(slider);
-    Advance(0.5);
+    Step(2);
+    // The framework came up with the start scene, so its start-up pass took the scene's canvas.
+    EXPECT_EQ(slider->GetSceneObject()->GetComponentInParent<engine::Canvas>()->GetCamera(), Object().UITopCamera());
+    AdvanceTo(0.5);
     EXPECT_NEAR(slider->GetNormalizedValue(), 0.5f, 1.0f / 60.0f);
 
-    Advance(0.48);
+    AdvanceTo(0.98);
     EXPECT_FALSE(Manager::LoadingSceneName().has_value());
     EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
-    Advance(0.03);
+    AdvanceTo(1.0);
     // At 1 s: the loading scene is on its way and the view fades out.
     EXPECT_EQ(Manager::LoadingSceneName(), std::optional<std::string>("DLoading"));
     EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_FADE_OUT);
