@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -13,6 +14,9 @@ struct SinkEntry {
 };
 
 struct LogState {
+    // Writes may come from other threads (a step posted to a platform's UI thread): one line at a
+    // time, and sinks attach and detach under the same lock. Recursive, so a sink may log.
+    std::recursive_mutex mutex;
     std::vector<SinkEntry> sinks;
     int nextId = 1;
     bool echo = true;
@@ -29,6 +33,7 @@ LogState& State()
 void Log::Write(std::string_view line)
 {
     LogState& state = State();
+    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
     if (state.echo) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     }
@@ -43,6 +48,7 @@ void Log::Write(std::string_view line)
 int Log::AttachSink(Sink sink)
 {
     LogState& state = State();
+    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
     const int id = state.nextId++;
     state.sinks.push_back({id, std::move(sink)});
     return id;
@@ -50,13 +56,17 @@ int Log::AttachSink(Sink sink)
 
 void Log::DetachSink(int id)
 {
-    auto& sinks = State().sinks;
+    LogState& state = State();
+    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    auto& sinks = state.sinks;
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
 
 void Log::SetEchoToStderr(bool echo)
 {
-    State().echo = echo;
+    LogState& state = State();
+    const std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.echo = echo;
 }
 
 } // namespace engine

@@ -9,7 +9,8 @@
 namespace engine {
 
 // The engine's log: one line of text per call, written to standard error and handed to every
-// attached sink. Sinks are how tests read what the system said.
+// attached sink. Sinks are how tests read what the system said. Safe to call from any thread: lines
+// never interleave, and a sink runs on the thread that wrote the line, one line at a time.
 class Log {
 public:
     using Sink = std::function<void(std::string_view line)>;

@@ -16,7 +16,15 @@ JavaError Exception(std::string_view type, std::string_view detail)
 
 SimulatedJavaBridge::~SimulatedJavaBridge()
 {
-    WaitForUiThread();
+    // The last owner may be the UI thread's own callback: that thread cannot wait for itself.
+    std::lock_guard lock(m_UiMutex);
+    if (m_UiThread.joinable()) {
+        if (m_UiThread.get_id() == std::this_thread::get_id()) {
+            m_UiThread.detach();
+        } else {
+            m_UiThread.join();
+        }
+    }
 }
 
 void SimulatedJavaBridge::Configure(const Settings& settings)

@@ -178,6 +178,19 @@ Pose TakePose(Transform* transform, const Pose& last, bool& refused, const Compo
     return last;
 }
 
+// Takes in the pose of a record's object (a body's, or a standalone collider's) where it moved since
+// the last one taken in: false where it did not move, or where the new pose was refused.
+template <class Record>
+bool TakeMovedPose(Record& record, Pose& pose)
+{
+    const SceneObject* object = record.object;
+    if (WorldPosition(object) == record.lastPose.position && WorldRotation(object) == record.lastPose.rotation) {
+        return false;
+    }
+    pose = TakePose(object->GetTransform(), record.lastPose, record.poseRefused, record.component);
+    return !record.poseRefused;
+}
+
 // The pose of a collider's object in the space of its body's object (scaled by the body object's
 // scale), from local poses only, so that it reads the same every time nothing local changed.
 Pose RelativePose(const SceneObject* object, const SceneObject* bodyObject)
@@ -721,12 +734,8 @@ void PhysicsWorld::Impl::Rebuild(BodyRecord& b)
 
 void PhysicsWorld::Impl::SyncBodyPose(BodyRecord& b)
 {
-    const SceneObject* object = b.object;
-    if (WorldPosition(object) == b.lastPose.position && WorldRotation(object) == b.lastPose.rotation) {
-        return;
-    }
-    const Pose pose = TakePose(object->GetTransform(), b.lastPose, b.poseRefused, b.component);
-    if (b.poseRefused) {
+    Pose pose;
+    if (!TakeMovedPose(b, pose)) {
         return;
     }
     btRigidBody& body = *b.body;
@@ -747,12 +756,8 @@ void PhysicsWorld::Impl::SyncBodyPose(BodyRecord& b)
 
 void PhysicsWorld::Impl::SyncStandalonePose(ColliderRecord& c)
 {
-    const SceneObject* object = c.object;
-    if (WorldPosition(object) == c.lastPose.position && WorldRotation(object) == c.lastPose.rotation) {
-        return;
-    }
-    const Pose pose = TakePose(object->GetTransform(), c.lastPose, c.poseRefused, c.component);
-    if (c.poseRefused) {
+    Pose pose;
+    if (!TakeMovedPose(c, pose)) {
         return;
     }
     if (!c.placedTrigger) {

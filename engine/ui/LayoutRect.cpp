@@ -196,15 +196,27 @@ Canvas* LayoutRect::GetRootCanvas() const
     return root;
 }
 
-bool LayoutRect::GetScreenRect(Rect& out)
+namespace {
+
+// The camera that maps the rect's canvas to the screen, or nullptr where the canvas's world units
+// are screen pixels; false where there is no canvas, or a world-space one has no camera.
+bool ScreenCamera(const LayoutRect& rect, const Camera*& camera)
 {
-    Canvas* canvas = GetRootCanvas();
+    Canvas* canvas = rect.GetRootCanvas();
     if (!canvas) {
         return false;
     }
     canvas->UpdatePlacement();
-    const Camera* camera = canvas->GetEventCamera();
-    if (!camera && canvas->GetRenderMode() == RenderMode::WorldSpace) {
+    camera = canvas->GetEventCamera();
+    return camera || canvas->GetRenderMode() != RenderMode::WorldSpace;
+}
+
+} // namespace
+
+bool LayoutRect::GetScreenRect(Rect& out)
+{
+    const Camera* camera = nullptr;
+    if (!ScreenCamera(*this, camera)) {
         return false;
     }
     std::array<glm::vec3, 4> corners;
@@ -221,19 +233,10 @@ bool LayoutRect::GetScreenRect(Rect& out)
     return true;
 }
 
-} // namespace engine
-
-namespace engine {
-
 bool LayoutRect::ScreenPointToLocalPoint(const glm::vec2& screenPoint, glm::vec2& localPoint)
 {
-    Canvas* canvas = GetRootCanvas();
-    if (!canvas) {
-        return false;
-    }
-    canvas->UpdatePlacement();
-    const Camera* camera = canvas->GetEventCamera();
-    if (!camera && canvas->GetRenderMode() == RenderMode::WorldSpace) {
+    const Camera* camera = nullptr;
+    if (!ScreenCamera(*this, camera)) {
         return false;
     }
     ResolveLayout();

@@ -38,7 +38,8 @@ void CutoutStep(engine::JavaBridge& bridge)
 float Screen::GetLogicScreenHeight()
 {
     const float ratio = Ratio();
-    return ratio < STANDARD_SCREEN_RATIO ? 640.0f / ratio : 1136.0f;
+    // Tested this way round so that an undefined ratio (a screen of no size) gives an undefined height.
+    return ratio >= STANDARD_SCREEN_RATIO ? 1136.0f : 640.0f / ratio;
 }
 
 float Screen::GetCanvasScalerMatch()

@@ -22,6 +22,7 @@ struct FontCache::FaceEntry {
 namespace {
 
 constexpr const char* kDefaultFontFile = "DejaVuSans.ttf";
+constexpr int kMaxAtlasSize = 4096;
 
 uint64_t Key(int face, int pixelSize, char32_t code)
 {
@@ -41,7 +42,7 @@ std::vector<fs::path> FontFolders()
     if (home && *home) {
         folders.emplace_back(fs::path(home) / ".fonts");
     }
-    std::string dataDirs = "/usr/local/share:/usr/share";
+    std::string dataDirs = "/usr/local/share:/usr/share"; // the XDG default when the variable is unset
     if (const char* dirs = std::getenv("XDG_DATA_DIRS"); dirs && *dirs) {
         dataDirs = dirs;
     }
@@ -123,9 +124,18 @@ void FontCache::BeginFrame()
         return;
     }
     // Glyphs are only ever dropped between frames, so no quad already batched points at a
-    // reused part of the atlas.
+    // reused area of the atlas.
     m_AtlasFull = false;
     m_Glyphs.clear();
+    // A frame's worth of glyphs that did not fit would not fit the next time either: grow, up to
+    // a size every driver takes.
+    if (m_AtlasSize < kMaxAtlasSize) {
+        m_AtlasSize *= 2;
+        m_Scratch.assign(static_cast<size_t>(m_AtlasSize) * m_AtlasSize, 0);
+        glBindTexture(GL_TEXTURE_2D, m_Atlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, m_AtlasSize, m_AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, m_Scratch.data());
+    }
     m_PenX = 1;
     m_PenY = 1;
     m_ShelfHeight = 0;

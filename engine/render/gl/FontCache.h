@@ -32,7 +32,8 @@ struct LineMetrics {
 // empty path is the default font: DejaVu Sans from resources/fonts, else from the system's font
 // folders. A missing or broken font gives one log line naming the file; its text falls back on the
 // default font, and text is skipped when there is no default font either. When the atlas is full,
-// it is emptied at the start of the next frame and refilled. Needs the GL context to be current.
+// glyphs that did not fit are drawn blank, and the atlas is emptied at the start of the next frame,
+// grown (up to 4096 pixels square) and refilled. Needs the GL context to be current.
 class FontCache {
 public:
     FontCache();

@@ -333,6 +333,15 @@ struct Renderer::State {
     std::vector<MeshRenderer*> renderers;
     std::vector<BlurVolume*> blurs;
     std::vector<ParticleEffect*> effects;
+    // The see-through things one camera draws after its opaque meshes.
+    struct Queued {
+        enum Kind { Mesh, Canvas, Particles } kind;
+        void* item;
+        int order;
+        float distance;
+        size_t index;
+    };
+    std::vector<Queued> queue;
     std::vector<UiVertex> vertices;
     std::vector<const void*> idle;
     struct LineSpan {
@@ -353,8 +362,10 @@ struct Renderer::State {
     void Frame();
     void EnsureTargets(int width, int height);
     void DrawCamera(Camera& camera);
-    void DrawMeshes(const glm::mat4& viewProjection);
-    void DrawParticles(const Camera& camera);
+    void UseMeshState();
+    void UseUiState(bool depthTested);
+    bool DrawMesh(MeshRenderer& renderer, const Frustum& frustum);
+    void DrawParticles(const ParticleEffect& effect, const Camera& camera);
     void Corners(const glm::vec3 (&corners)[4], float u0, float v0, float u1, float v1, uint32_t color, GLuint texture,
         int alphaOnly);
     GpuMesh* Upload(MeshRenderer& renderer);
@@ -438,6 +449,7 @@ void Renderer::State::Init()
     items.reserve(64);
     renderers.reserve(1024);
     effects.reserve(64);
+    queue.reserve(256);
     lines.reserve(32);
 
     textures = std::make_unique<TextureCache>();
@@ -758,8 +770,9 @@ GpuMesh* Renderer::State::Upload(MeshRenderer& renderer)
     const void* key = deformed ? static_cast<const void*>(&renderer) : static_cast<const void*>(data.get());
     GpuMesh& mesh = meshes[key];
     // A key can be reused by a new mesh or renderer at the same address: check it is the same one.
+    // A deformed copy keeps the uvs and indices of its mesh: a new mesh means new buffers too.
     const bool stale = mesh.vertexArray
-        && (deformed ? mesh.owner.Get() != &renderer : mesh.source.lock() != data);
+        && (mesh.source.lock() != data || (deformed && mesh.owner.Get() != &renderer));
     const MeshView view = renderer.Drawn();
     if (stale || (mesh.vertexArray && mesh.vertexCount != view.positions.size())) {
         mesh.Release();
@@ -831,19 +844,9 @@ GpuMesh* Renderer::State::Upload(MeshRenderer& renderer)
     return &mesh;
 }
 
-void Renderer::State::DrawMeshes(const glm::mat4& viewProj)
+void Renderer::State::UseMeshState()
 {
-    if (renderers.empty()) {
-        return;
-    }
-    const Frustum frustum(viewProj);
     glUseProgram(meshProgram);
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glm::vec3 toLight = -light.direction;
-    toLight = glm::length(toLight) > 0.0f ? glm::normalize(toLight) : glm::vec3(0, 1, 0);
-    glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
-    glUniform3fv(meshLightColor, 1, glm::value_ptr(light.color));
-    glUniform3fv(meshAmbient, 1, glm::value_ptr(light.ambient));
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -851,75 +854,70 @@ void Renderer::State::DrawMeshes(const glm::mat4& viewProj)
     // The world is left-handed: seen from outside, a face's corners run clockwise on the screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    // Opaque first with depth writes; see-through ones after them, blended over.
-    for (int pass = 0; pass < 2; ++pass) {
-        glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
-        for (MeshRenderer* renderer : renderers) {
-            const Material& material = renderer->GetMaterial();
-            if ((material.color.a < 1.0f) != (pass == 1) || !(material.color.a > 0.0f)) {
-                continue;
-            }
-            GpuMesh* mesh = Upload(*renderer);
-            if (!mesh || mesh->indexCount == 0) {
-                continue;
-            }
-            const glm::mat4 model = renderer->GetTransform()->LocalToWorldMatrix();
-            const glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))};
-            const float reach = mesh->radius * std::max({scale.x, scale.y, scale.z});
-            if (!frustum.Sees(glm::vec3(model * glm::vec4(mesh->center, 1.0f)), reach)) {
-                continue;
-            }
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(meshModel, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(meshNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4fv(meshColor, 1, glm::value_ptr(material.color));
-            GLuint texture = white;
-            if (!material.texture.empty() && mesh->hasUvs) {
-                if (const Texture& picture = textures->Get(material.texture); picture.id) {
-                    texture = picture.id;
-                }
-            }
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glBindVertexArray(mesh->vertexArray);
-            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats.drawCalls;
-            ++stats.meshes;
-        }
-    }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::State::DrawParticles(const Camera& camera)
+void Renderer::State::UseUiState(bool depthTested)
 {
-    if (effects.empty()) {
-        return;
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+    } else {
+        glDisable(GL_DEPTH_TEST);
     }
-    // Quads square to the camera; depth-tested against the meshes but not writing depth, so
-    // particles of one burst do not cut holes in each other.
+}
+
+bool Renderer::State::DrawMesh(MeshRenderer& renderer, const Frustum& frustum)
+{
+    GpuMesh* mesh = Upload(renderer);
+    if (!mesh || mesh->indexCount == 0) {
+        return false;
+    }
+    const glm::mat4 model = renderer.GetTransform()->LocalToWorldMatrix();
+    const glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))};
+    const float reach = mesh->radius * std::max({scale.x, scale.y, scale.z});
+    if (!frustum.Sees(glm::vec3(model * glm::vec4(mesh->center, 1.0f)), reach)) {
+        return false;
+    }
+    const Material& material = renderer.GetMaterial();
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(meshModel, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(meshNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(meshColor, 1, glm::value_ptr(material.color));
+    GLuint texture = white;
+    if (!material.texture.empty() && mesh->hasUvs) {
+        if (const Texture& picture = textures->Get(material.texture); picture.id) {
+            texture = picture.id;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(mesh->vertexArray);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    ++stats.meshes;
+    return true;
+}
+
+void Renderer::State::DrawParticles(const ParticleEffect& effect, const Camera& camera)
+{
+    // Quads square to the camera.
     const Transform* view = camera.GetTransform();
     const glm::vec3 right = view->Right();
     const glm::vec3 up = view->Up();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    for (const ParticleEffect* effect : effects) {
-        for (const Particle& particle : effect->Particles()) {
-            const float half = particle.size * 0.5f;
-            if (!(half > 0.0f) || !(particle.color.a > 0.0f)) {
-                continue;
-            }
-            const glm::vec3 r = right * half;
-            const glm::vec3 u = up * half;
-            const glm::vec3 corners[4] = {particle.position - r - u, particle.position - r + u, particle.position + r + u,
-                particle.position + r - u};
-            Corners(corners, 0.0f, 0.0f, 1.0f, 1.0f, PackColor(particle.color), disc, 0);
+    for (const Particle& particle : effect.Particles()) {
+        const float half = particle.size * 0.5f;
+        if (!(half > 0.0f) || !(particle.color.a > 0.0f)) {
+            continue;
         }
+        const glm::vec3 r = right * half;
+        const glm::vec3 u = up * half;
+        const glm::vec3 corners[4] = {particle.position - r - u, particle.position - r + u, particle.position + r + u,
+            particle.position + r - u};
+        Corners(corners, 0.0f, 0.0f, 1.0f, 1.0f, PackColor(particle.color), disc, 0);
     }
     Flush();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
 }
 
 void Renderer::State::DrawCamera(Camera& camera)
@@ -944,6 +942,7 @@ void Renderer::State::DrawCamera(Camera& camera)
     } else if (camera.GetClearMode() == ClearMode::DepthOnly) {
         clear |= GL_DEPTH_BUFFER_BIT;
     }
+    glDepthMask(GL_TRUE);
     glClear(clear);
 
     // The engine's camera looks along its +z; OpenGL's eye looks along -z.
@@ -960,14 +959,83 @@ void Renderer::State::DrawCamera(Camera& camera)
     }
     viewProjection = projection * view;
     viewPixels = glm::vec2(static_cast<float>(w), static_cast<float>(h));
-    DrawMeshes(viewProjection);
-    DrawParticles(camera);
+    const Frustum frustum(viewProjection);
+    const glm::vec3 eye = camera.GetTransform()->GetPosition();
+    const glm::vec3 forward = camera.GetTransform()->Forward();
+    const auto depthOf = [&](const glm::vec3& point) { return glm::dot(point - eye, forward); };
 
-    for (const CanvasItem& item : items) {
-        if (item.camera == &camera) {
-            DrawCanvas(*item.canvas);
+    // Opaque meshes first, writing depth.
+    glm::vec3 toLight = -light.direction;
+    toLight = glm::length(toLight) > 0.0f ? glm::normalize(toLight) : glm::vec3(0, 1, 0);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(meshLightColor, 1, glm::value_ptr(light.color));
+    glUniform3fv(meshAmbient, 1, glm::value_ptr(light.ambient));
+    UseMeshState();
+    glDepthMask(GL_TRUE);
+    queue.clear();
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        MeshRenderer* renderer = renderers[i];
+        const float alpha = renderer->GetMaterial().color.a;
+        if (alpha >= 1.0f) {
+            DrawMesh(*renderer, frustum);
+        } else if (alpha > 0.0f) {
+            const glm::vec3 at = renderer->GetTransform()->GetPosition();
+            queue.push_back({Queued::Mesh, renderer, 0, depthOf(at), i});
         }
     }
+
+    // Then everything see-through, back to front: canvases by sorting order first, then by distance,
+    // so a board behind the pieces is hidden by them and a panel in front covers them. None of it
+    // writes depth; all of it is tested against the opaque meshes.
+    for (const CanvasItem& item : items) {
+        if (item.camera == &camera) {
+            const float distance = item.canvas->GetRenderMode() == RenderMode::ScreenSpaceCamera
+                ? item.canvas->GetPlaneDistance()
+                : depthOf(item.canvas->GetTransform()->GetPosition());
+            queue.push_back({Queued::Canvas, item.canvas, item.order, distance, item.index});
+        }
+    }
+    for (size_t i = 0; i < effects.size(); ++i) {
+        if (!effects[i]->Particles().empty()) {
+            queue.push_back({Queued::Particles, effects[i], 0, depthOf(effects[i]->GetTransform()->GetPosition()), i});
+        }
+    }
+    std::sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) {
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        if (a.distance != b.distance) {
+            return a.distance > b.distance;
+        }
+        return a.kind != b.kind ? a.kind < b.kind : a.index < b.index;
+    });
+    Queued::Kind state = Queued::Mesh;
+    glDepthMask(GL_FALSE);
+    for (const Queued& entry : queue) {
+        if (entry.kind == Queued::Mesh) {
+            if (state != Queued::Mesh) {
+                UseMeshState();
+                glDepthMask(GL_FALSE);
+            }
+            glUseProgram(meshProgram);
+            DrawMesh(*static_cast<MeshRenderer*>(entry.item), frustum);
+        } else {
+            if (state == Queued::Mesh) {
+                UseUiState(true);
+            }
+            if (entry.kind == Queued::Canvas) {
+                DrawCanvas(*static_cast<Canvas*>(entry.item));
+            } else {
+                DrawParticles(*static_cast<ParticleEffect*>(entry.item), camera);
+            }
+        }
+        state = entry.kind;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
 }
 

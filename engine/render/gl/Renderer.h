@@ -40,8 +40,19 @@ struct FrameStats {
 // - overlay canvases over everything, by sorting order;
 // - while a blur volume is active, the picture drawn so far is blurred just before the camera of
 //   highest depth draws.
-// Pictures and fonts are loaded at first use and kept. The renderer reads no component across
-// frames. Destroy it before its engine and platform.
+// Camera-space and world-space canvases, see-through meshes and particle bursts are drawn after a
+// camera's opaque meshes, back to front (sorting order first, then distance), tested against the
+// opaque meshes' depth without writing it. Pictures and fonts are loaded at first use and kept. The
+// renderer reads no component across frames; a steady frame allocates nothing.
+//
+// Attaching it in an application:
+//   auto platform = engine::SdlPlatform::Create(settings, error);   // null: print error, exit 1
+//   engine::SdlPlatform& window = *platform;
+//   engine::Engine engine(std::move(platform));
+//   engine::gl::Renderer renderer(engine, window);                  // declared after the engine
+//   while (!window.QuitRequested()) engine.Step();
+//   renderer.SavePng(file);                                          // a screenshot of the last frame
+// Destroy it before its engine and platform (declaring it after them does that).
 class Renderer {
 public:
     // Starts drawing `engine` into `platform`'s window from the next frame on.

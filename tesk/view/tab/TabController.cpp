@@ -96,6 +96,12 @@ void TabController::OnSelectionChangeEndEvent(int index)
     if (index == m_CurrentTabIndex) {
         return;
     }
+    // A scroller with more pages than the tab screen knows would leave no current page.
+    if (index < 0 || index >= static_cast<int>(m_SubControllers.size())) {
+        engine::Log::Format("TabController.OnSelectionChangeEndEvent: no page at index {0} of \"{1}\" ({2} pages)", index,
+            GetSceneObject()->GetName(), m_SubControllers.size());
+        return;
+    }
     if (TabSubController* next = PageAt(index)) {
         next->OnShown();
     }

@@ -35,7 +35,8 @@ public:
     void OnKeyBack() override;
 
     // The scroller has finished a change of page. The new page hears OnShown before the old one
-    // hears OnHidden; the same index does nothing at all.
+    // hears OnHidden; the same index does nothing at all, and an index with no page is one log line
+    // and nothing else.
     virtual void OnSelectionChangeEndEvent(int index);
 
     // Asks the scroller to move to a page and marks its tab at once; the current page changes only

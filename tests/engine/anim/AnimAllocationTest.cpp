@@ -6,89 +6,16 @@
 #include "engine/core/Time.h"
 
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Allocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Counts the allocations made while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter()
-    {
-        g_Allocations = 0;
-        g_Counting = true;
-    }
-    ~AllocationCounter() { g_Counting = false; }
-    long Count() const { return g_Allocations.load(); }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return CountedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return CountedAllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return CountedAllocateAligned(size, alignment); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 namespace {
 
 using engine::SceneObject;
+using tesk::test::AllocationWindow;
 
 class AnimAllocationTest : public tesk::test::EngineFixture {
 protected:
@@ -131,7 +58,7 @@ TEST_F(AnimAllocationTest, TheCounterSeesAnAllocationMadeInsideAFrame)
     Step(2);
     long allocations = 0;
     {
-        AllocationCounter counter;
+        AllocationWindow counter;
         Step(3);
         allocations = counter.Count();
     }
@@ -153,7 +80,7 @@ TEST_F(AnimAllocationTest, AFrameOf200PlayingClipsAllocatesNothing)
 
     long allocations = 0;
     {
-        AllocationCounter counter;
+        AllocationWindow counter;
         Step(120);
         allocations = counter.Count();
     }
@@ -181,7 +108,7 @@ TEST_F(AnimAllocationTest, AFrameOf200StateAnimatorsAllocatesNothing)
 
     long allocations = 0;
     {
-        AllocationCounter counter;
+        AllocationWindow counter;
         Step(120);
         allocations = counter.Count();
     }

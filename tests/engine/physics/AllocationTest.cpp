@@ -2,81 +2,19 @@
 // steps and casts without allocating. The replacement operators serve the whole test program.
 
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 namespace {
 
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Allocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::malloc(size ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::size_t alignment)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void* BulletAllocate(size_t size)
-{
-    return Allocate(size);
-}
-
-void BulletFree(void* memory)
-{
-    std::free(memory);
-}
-
 // Bullet's aligned allocator keeps the block it got, so switching before or after its first use
 // frees each block with the function of the same family.
-const bool g_BulletCounted = (btAlignedAllocSetCustom(BulletAllocate, BulletFree), true);
+const bool g_BulletCounted = (btAlignedAllocSetCustom(tesk::test::CountedAllocate, tesk::test::CountedFree), true);
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* memory = AllocateAligned(size, static_cast<std::size_t>(alignment))) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 namespace engine::test {
 namespace {
@@ -119,13 +57,11 @@ TEST_F(PhysicsTest, SteadyStateStepsAndCastsAllocateNothing)
     ASSERT_GE(hits.size(), 3u) << "the last box cast met something";
     ASSERT_TRUE(std::any_of(hits.begin(), hits.end(), [](const CastHit& h) { return h.collider->GetSceneObject()->GetName() == "Ball"; }));
 
-    g_Allocations = 0;
-    g_Counting = true;
+    tesk::test::AllocationWindow window;
     for (int i = 0; i < 200; ++i) {
         frameOfWork();
     }
-    g_Counting = false;
-    EXPECT_EQ(g_Allocations.load(), 0);
+    EXPECT_EQ(window.Count(), 0);
 }
 
 } // namespace

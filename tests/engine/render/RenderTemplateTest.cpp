@@ -5,53 +5,17 @@
 #include "engine/render/RenderComponentTypes.h"
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempResources.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 using engine::Resources;
 using engine::SceneObject;
-
-// A resources folder of this test's own, the previous root restored at the end.
-class TempResources {
-public:
-    TempResources()
-        : m_Previous(Resources::Root())
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesk-render-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        m_Path = pattern;
-        Resources::SetRoot(m_Path);
-    }
-    ~TempResources()
-    {
-        Resources::SetRoot(m_Previous);
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempResources(const TempResources&) = delete;
-    TempResources& operator=(const TempResources&) = delete;
-
-    void Write(const std::string& path, const std::string& text) const
-    {
-        const std::filesystem::path file = m_Path / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    std::filesystem::path m_Previous;
-    std::filesystem::path m_Path;
-};
+using tesk::test::TempResources;
 
 class RenderTemplateTest : public tesk::test::EngineFixture {
 protected:

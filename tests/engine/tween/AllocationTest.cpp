@@ -3,30 +3,9 @@
 #include "engine/tasks/Task.h"
 #include "engine/tween/Tween.h"
 
+#include "tests/engine/tween/TweenTestSupport.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-long g_Allocations = 0;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_Allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -36,18 +15,7 @@ using engine::Task;
 using engine::Transform;
 using engine::Tween;
 using engine::Tweens;
-
-class FadeAndFill : public engine::Cloneable<FadeAndFill> {
-public:
-    float GetAlpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; }
-    float GetFillAmount() const { return m_Fill; }
-    void SetFillAmount(float fill) { m_Fill = fill; }
-
-private:
-    float m_Alpha = 0.0f;
-    float m_Fill = 0.0f;
-};
+using tesk::test::FadeAndFill;
 
 class AllocationTest : public tesk::test::EngineFixture {
 protected:
@@ -68,11 +36,11 @@ Task WaitLong(int& resumed)
 
 TEST_F(AllocationTest, TheCounterSeesTheLibrarysAllocations)
 {
-    const long before = g_Allocations;
+    const tesk::test::AllocationWindow window;
     // A capture too big for the callable's inline buffer has to go to the heap.
     double a = 1, b = 2, c = 3, d = 4;
     Tweens::Value(0.0f, 1.0f, 1.0f, [a, b, c, d](float) { (void)(a + b + c + d); });
-    EXPECT_GT(g_Allocations, before);
+    EXPECT_GT(window.Count(), 0);
 }
 
 TEST_F(AllocationTest, RunningTweensAndTheirWaitingTasksAllocateNothingPerFrame)
@@ -113,9 +81,9 @@ TEST_F(AllocationTest, RunningTweensAndTheirWaitingTasksAllocateNothingPerFrame)
     }
     Step(3); // first steps take the start values
 
-    const long before = g_Allocations;
+    const tesk::test::AllocationWindow window;
     Step(120);
-    EXPECT_EQ(g_Allocations - before, 0);
+    EXPECT_EQ(window.Count(), 0);
 
     EXPECT_EQ(Tweens::ActiveCount(), 1000 + 125 * 2);
     EXPECT_EQ(engine::Tasks::WaitingCount(), 200);

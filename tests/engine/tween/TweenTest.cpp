@@ -1,6 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include "engine/core/Time.h"
+#include "tests/engine/tween/TweenTestSupport.h"
 #include "tests/support/EngineFixture.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -20,21 +21,9 @@ using engine::SceneObject;
 using engine::Transform;
 using engine::Tween;
 using engine::Tweens;
+using tesk::test::FadeAndFill;
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// A group alpha and a filled image as the UI would have them.
-class FadeAndFill : public engine::Cloneable<FadeAndFill> {
-public:
-    float GetAlpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; }
-    float GetFillAmount() const { return m_Fill; }
-    void SetFillAmount(float fill) { m_Fill = fill; }
-
-private:
-    float m_Alpha = 0.0f;
-    float m_Fill = 0.25f;
-};
 
 class TweenTest : public tesk::test::EngineFixture {
 protected:

@@ -1,5 +1,5 @@
 // Counts heap allocations made through operator new, to show that the UI's per-frame work (the
-// layout pass, the pointer input, a drag, a raycast) makes none once it is warmed up. This program
+// layout pass, the pointer input, a drag, a raycast) makes none once it is warmed up. Its program
 // replaces the global operator new and delete, so it runs apart from the other tests.
 
 #include "engine/render/Camera.h"
@@ -8,61 +8,17 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/engine/ui/UiScene.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Allocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The allocations made between construction and Count().
-class AllocationWindow {
-public:
-    AllocationWindow()
-    {
-        g_Allocations = 0;
-        g_Counting = true;
-    }
-    ~AllocationWindow() { g_Counting = false; }
-    long Count()
-    {
-        g_Counting = false;
-        return g_Allocations.load();
-    }
-};
-
+using tesk::test::AllocationWindow;
 using tesk::test::Centred;
 
 // A camera-space canvas of 100 buttons in ten rows inside a masked vertical scroll view.
@@ -146,52 +102,3 @@ TEST_F(UiAllocationTest, SteadyFramesAllocateNothing)
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}

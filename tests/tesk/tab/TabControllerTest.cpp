@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -98,6 +99,11 @@ protected:
             engine::SceneObject* canvasObject = engine::SceneObject::Create("Canvas");
             Stretch(AddRect(canvasObject, root->GetTransform()));
             canvasObject->AddComponent<engine::Canvas>()->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+
+            // An instant transition, so the tab screen can also be stacked on another.
+            auto* transition = canvasObject->AddComponent<Tesk::View::SceneAnimation>();
+            transition->SetController(tab);
+            tab->Animation = transition;
 
             engine::SceneObject* scroller = engine::SceneObject::Create("Scroller");
             auto* viewport = Stretch(AddRect(scroller, canvasObject->GetTransform()));
@@ -202,6 +208,34 @@ TEST_F(TabControllerTest, PagesAreGatheredInSiblingOrderAndActivatedBeforeTheFir
     EXPECT_EQ(Manager::MainController(), Tab());
 }
 
+TEST_F(TabControllerTest, PagesOfAnotherLoadedSceneAreTakenInAndActivatedAgain)
+{
+    RegisterScreen({"Main", false, tesk::test::Transition::Base});
+    StartWith("Main");
+    Advance(1.1);
+    auto calls = m_Calls;
+    LoadScene("Stray", [calls](engine::Scene) {
+        engine::SceneObject* object = engine::SceneObject::Create("Stray");
+        object->AddComponent<engine::LayoutRect>();
+        auto* page = object->AddComponent<RecordingPage>();
+        page->name = "Stray";
+        page->calls = calls;
+    }, engine::LoadSceneMode::Additive);
+    Step();
+    EXPECT_EQ(TakeCalls(), Strings{"Stray OnActive"});
+    auto* stray = Engine().FindObject("Stray")->GetComponent<RecordingPage>();
+    EXPECT_EQ(stray->tab(), nullptr);
+
+    RegisterTabScene();
+    Manager::Add("Tabs");
+    Step(2);
+    ASSERT_TRUE(Tab());
+    EXPECT_EQ(Tab()->SubControllers().size(), 4u);
+    EXPECT_EQ(stray->tab(), Tab());
+    const Strings calls2 = TakeCalls();
+    EXPECT_EQ(std::count(calls2.begin(), calls2.end(), "Stray OnActive"), 1) << ::testing::PrintToString(calls2);
+}
+
 TEST_F(TabControllerTest, TheScreensShownCallbackAndTheBackKeyGoToTheCurrentPageOnly)
 {
     StartTabs();
@@ -212,6 +246,15 @@ TEST_F(TabControllerTest, TheScreensShownCallbackAndTheBackKeyGoToTheCurrentPage
     Key(engine::Key::Escape);
     EXPECT_EQ(TakeCalls(), Strings{"P1 OnKeyBack"});
     EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(Manager::TopController(), Tab());
+
+    // A current page that is gone: the back key does nothing, and the screen stays.
+    engine::SceneObject::Destroy(Page(1)->GetSceneObject());
+    Step();
+    EXPECT_EQ(Tab()->Current(), nullptr);
+    Key(engine::Key::Escape);
+    Tab()->OnShown();
+    EXPECT_TRUE(TakeCalls().empty());
     EXPECT_EQ(Manager::TopController(), Tab());
 }
 
@@ -230,6 +273,15 @@ TEST_F(TabControllerTest, APageChangeShowsTheNewPageBeforeHidingTheOldAndThenMov
     tabs->SetCurrentTab(0);
     Tab()->OnSelectionChangeEndEvent(1);
     EXPECT_EQ(tabs->CurrentTabIndex(), 0);
+
+    for (const int outside : {3, -1}) {
+        ClearLog();
+        Tab()->OnSelectionChangeEndEvent(outside);
+        EXPECT_EQ(LogLinesWith("no page at index").size(), 1u) << outside;
+        EXPECT_TRUE(TakeCalls().empty()) << outside;
+        EXPECT_EQ(Tab()->CurrentTabIndex(), 1);
+        EXPECT_EQ(tabs->CurrentTabIndex(), 0);
+    }
 
     Tab()->OnSelectionChangeEndEvent(2);
     EXPECT_EQ(TakeCalls(), (Strings{"P2 OnShown", "P1 OnHidden"}));

@@ -1,62 +1,19 @@
 // Counts heap allocations made through operator new, to show that a steady frame of the screen
 // framework (two stacked screens, the manager object's per-frame step, the transitions at rest)
-// makes none. This program replaces the global operator new and delete, so it runs apart from the
+// makes none. Its program replaces the global operator new and delete, so it runs apart from the
 // other tests.
 
+#include "tests/support/CountingAllocator.h"
 #include "tests/tesk/view/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Allocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The allocations made between construction and Count().
-class AllocationWindow {
-public:
-    AllocationWindow()
-    {
-        g_Allocations = 0;
-        g_Counting = true;
-    }
-    ~AllocationWindow() { g_Counting = false; }
-    long Count()
-    {
-        g_Counting = false;
-        return g_Allocations.load();
-    }
-};
+using tesk::test::AllocationWindow;
 
 class FrameworkAllocationTest : public tesk::test::ScreenFixture {
 protected:
@@ -77,6 +34,7 @@ TEST_F(FrameworkAllocationTest, TheCounterCountsAnAllocation)
 {
     AllocationWindow window;
     auto* probe = new std::vector<int>(100);
+    tesk::test::Escape(probe);
     const long count = window.Count();
     delete probe;
     EXPECT_GE(count, 2); // the vector and its buffer
@@ -121,52 +79,3 @@ TEST_F(FrameworkAllocationTest, PointerFramesOverTheTopScreenAllocateNothing)
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}

@@ -32,13 +32,14 @@ public:
     std::string SceneName() const override { return sceneName; }
     void OnActive(const std::any& data) override
     {
-        std::string text;
+        // Built by appending: g++ 12 falsely flags `" " + text` and assigning a literal with -Wrestrict.
+        std::string call = "OnActive";
         if (const auto* s = std::any_cast<std::string>(&data)) {
-            text = " " + *s;
+            call.append(1, ' ').append(*s);
         } else if (const auto* i = std::any_cast<int>(&data)) {
-            text = " " + std::to_string(*i);
+            call.append(1, ' ').append(std::to_string(*i));
         }
-        Record("OnActive" + text);
+        Record(call);
     }
     void OnReFocus() override { Record("OnReFocus"); }
     void OnLostFocus() override { Record("OnLostFocus"); }

@@ -40,6 +40,7 @@ protected:
             return;
         }
         engine::SdlPlatform& window = *platform;
+        window.SetFrameLimit(0); // tests run frames as fast as they can
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
         m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, window);
         Step();

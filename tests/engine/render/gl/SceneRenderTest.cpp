@@ -6,6 +6,8 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/ui/TextLabel.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -93,6 +95,49 @@ TEST_F(SceneRenderTest, NearerMeshHidesFartherOneAndSeeThroughBlendsOver)
     EXPECT_NEAR(Channel(120, 160, 2), 128, 2);
 }
 
+TEST_F(SceneRenderTest, CameraCanvasBehindAMeshIsHiddenByItAndOneInFrontCoversIt)
+{
+    ASSERT_TRUE(Ready());
+    engine::Camera* camera = MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1});
+    camera->GetTransform()->SetPosition({0, 0, -10});
+    Renderer().Lighting().color = {0, 0, 0};
+    Renderer().Lighting().ambient = {1, 1, 1};
+    MakeMesh("Piece", engine::MakePlane({2, 2}), {1, 0, 0, 1}, {0, 0, 0}); // 10 units away
+    engine::Canvas* board = MakeCanvas("Board", RenderMode::ScreenSpaceCamera, 0, camera);
+    board->SetPlaneDistance(20.0f);
+    MakeImage(*board, "Fill", {0, 0, 1, 1});
+    // A burst between the board and the camera shows over the board.
+    engine::SceneObject* burstObject = engine::SceneObject::Create("Burst");
+    burstObject->GetTransform()->SetPosition({0, 3, 0});
+    engine::ParticleSettings settings;
+    settings.count = 1;
+    settings.speed = 0.0f;
+    settings.size = 1.0f;
+    settings.colorStart = settings.colorEnd = {0, 1, 0, 1};
+    burstObject->AddComponent<engine::ParticleEffect>(settings)->Play();
+    Step(2);
+    EXPECT_EQ(Pixel(120, 160), kRed) << "the piece lies in front of the board";
+    EXPECT_EQ(Pixel(5, 5), 0x0000FFu) << "the board fills the rest of the view";
+    // 3 units up at 10 units away, with 5.77 units from the middle to the top edge: 83 pixels up.
+    EXPECT_EQ(Pixel(120, 243), 0x00FF00u) << "the burst is in front of the board";
+    board->SetPlaneDistance(5.0f);
+    Step();
+    EXPECT_EQ(Pixel(120, 160), 0x0000FFu) << "now the board is in front of the piece";
+}
+
+TEST_F(SceneRenderTest, MeshWithIndicesPastItsVerticesIsOneLogLineAndIsNotDrawn)
+{
+    ASSERT_TRUE(Ready());
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
+    engine::MeshData broken = engine::MakePlane({4, 4});
+    broken.indices[4] = 99;
+    MakeMesh("Broken", std::move(broken), {1, 1, 1, 1}, {0, 0, 0});
+    MakeMesh("Empty", engine::MeshData{}, {1, 1, 1, 1}, {0, 0, 0});
+    Step(3);
+    EXPECT_EQ(LogLinesWith("Broken: mesh: indices[4] is 99").size(), 1u);
+    EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, kBlack), 0);
+}
+
 TEST_F(SceneRenderTest, ParticlesAreDrawnAsQuadsFacingTheCamera)
 {
     ASSERT_TRUE(Ready());
@@ -115,6 +160,30 @@ TEST_F(SceneRenderTest, ParticlesAreDrawnAsQuadsFacingTheCamera)
     effect->Stop();
     Step();
     EXPECT_EQ(Pixel(120, 160), kBlack);
+}
+
+TEST_F(SceneRenderTest, ResizedWindowIsDrawnAtItsNewSize)
+{
+    ASSERT_TRUE(Ready());
+    engine::Camera* camera = MakeCamera("Main", 0.0f, ClearMode::Color, {1, 0, 0, 1});
+    camera->SetViewport({0.5f, 0.0f, 0.5f, 1.0f});
+    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
+    MakeImage(*canvas, "Corner", {0, 1, 0, 1}, {0, 0.9f}, {0.1f, 1});
+    SDL_SetWindowSize(static_cast<engine::SdlPlatform&>(Engine().GetPlatform()).Window(), 400, 200);
+    Engine().Step();
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(Renderer().ReadPixels(pixels, width, height));
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(height, 200);
+    const auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return (unsigned(pixels[i]) << 16) | (unsigned(pixels[i + 1]) << 8) | unsigned(pixels[i + 2]);
+    };
+    EXPECT_EQ(at(399, 0), kRed);
+    EXPECT_EQ(at(199, 0), kBlack) << "the camera's half follows the new width";
+    EXPECT_EQ(at(5, 195), 0x00FF00u) << "the overlay follows the new height";
+    EXPECT_EQ(at(5, 175), kBlack);
 }
 
 class BlurTest : public SceneRenderTest {};

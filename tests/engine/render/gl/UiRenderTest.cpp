@@ -117,6 +117,34 @@ TEST_F(UiRenderTest, CameraSpaceCanvasFillsItsCameraViewAndNothingElse)
     Step();
     EXPECT_EQ(CountOther(121, 81, 239, 239, kGreen), 0);
     EXPECT_EQ(CountOther(0, 0, 119, kHeight, kBlue), 0);
+
+    // Without a camera it is drawn as an overlay, over the whole screen.
+    canvas->SetCamera(nullptr);
+    Step();
+    EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, kGreen), 0);
+}
+
+TEST_F(UiRenderTest, WorldSpaceCanvasIsSeenByItsCameraAndHiddenWithIt)
+{
+    ASSERT_TRUE(Ready());
+    engine::Camera* camera = MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 1, 1});
+    camera->GetTransform()->SetPosition({0, 0, -10});
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(8.0f); // 16 units tall: 20 pixels a unit
+    auto* canvas = MakeCanvas("Canvas", RenderMode::WorldSpace, 0, camera);
+    auto* rect = static_cast<engine::LayoutRect*>(canvas->GetTransform());
+    rect->SetSizeDelta({200, 100});
+    rect->SetLocalScale({0.02f, 0.02f, 0.02f}); // 4 × 2 units: 80 × 40 pixels
+    rect->SetPosition({0, 0, 0});
+    MakeImage(*canvas, "Fill", {0, 1, 0, 1});
+    Step();
+    EXPECT_EQ(CountOther(81, 141, 159, 179, kGreen), 0);
+    EXPECT_EQ(CountOther(0, 0, kWidth, 139, kBlue), 0);
+    EXPECT_EQ(CountOther(0, 181, kWidth, kHeight, kBlue), 0);
+    EXPECT_EQ(CountOther(0, 0, 79, kHeight, kBlue), 0);
+    camera->GetSceneObject()->SetActive(false);
+    Step();
+    EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, kBlack), 0) << "no camera, nothing seen";
 }
 
 TEST_F(UiRenderTest, GroupAlphaMultipliesThroughTheHierarchyWithTheColourAlpha)
@@ -253,6 +281,39 @@ TEST_F(TextRenderTest, LongTextWrapsAtSpacesToStayInItsRectangle)
     EXPECT_EQ(ink.outside, 0);
     // One line of 16-unit text is under 17 pixels of ink from top to bottom.
     EXPECT_GT(ink.maxY - ink.minY, 24) << "more than one line";
+}
+
+TEST_F(TextRenderTest, BrokenUtf8DrawsReplacementsAndStaysInItsRectangle)
+{
+    ASSERT_TRUE(Ready());
+    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
+    MakeImage(*canvas, "Back", {0, 0, 0, 1});
+    auto* label = MakeChild(*canvas, "Caption", {0.25f, 0.25f}, {0.75f, 0.75f})->AddComponent<engine::TextLabel>();
+    // A stray continuation byte, a cut-off three-byte sequence at the very end.
+    label->SetText(std::string("ok \x80 \xC3\xA9 \xE2\x82"));
+    label->SetFontSize(20);
+    Step();
+    const Ink ink = Measure(60, 80, 180, 240);
+    EXPECT_GT(ink.inside, 50);
+    EXPECT_EQ(ink.outside, 0);
+}
+
+TEST_F(TextRenderTest, GlyphsBeyondTheAtlasAppearOnceItHasGrown)
+{
+    ASSERT_TRUE(Ready());
+    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
+    MakeImage(*canvas, "Back", {0, 0, 0, 1});
+    auto* label = MakeChild(*canvas, "Caption", {0, 0}, {1, 1})->AddComponent<engine::TextLabel>();
+    // Far more glyphs of 200 pixels than one 1024-pixel atlas holds. Aligned right, the view shows
+    // the last ones: those that did not fit.
+    label->SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    label->SetFontSize(200);
+    label->SetAlignment(engine::TextAlignment::MiddleRight);
+    Step(4);
+    const std::vector<uint8_t> settled = Pixels();
+    Step();
+    EXPECT_EQ(Pixels(), settled) << "every glyph has a place: nothing flickers";
+    EXPECT_GT(Measure(0, 0, kWidth, kHeight).inside, 1000);
 }
 
 TEST_F(TextRenderTest, MissingFontIsOneLogLineAndTheDefaultFontDrawsInstead)

@@ -1,0 +1,203 @@
+// Figures of the gameplay: a frame of the gameplay scene while a piece is dragged over the largest
+// level, and the build of a 200-piece level with its templates already loaded.
+
+#include "game/BehaviourController.h"
+#include "game/GamePlayController.h"
+#include "game/GameSetup.h"
+#include "game/ProgressControl.h"
+#include "game/data/LevelData.h"
+#include "game/pieces/ObjBase.h"
+#include "game/pieces/Sticker.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/HeadlessPlatform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/store/Store.h"
+#include "engine/ui/GroupAlpha.h"
+#include "engine/ui/TextLabel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+// Heap allocations are counted while a frame runs.
+namespace {
+std::atomic<bool> g_Counting{false};
+std::atomic<long long> g_Allocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_Counting.load(std::memory_order_relaxed)) {
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void GameplayFrameWhileDragging(benchmark::State& state)
+{
+    engine::Log::SetEchoToStderr(false);
+    auto owned = std::make_unique<engine::HeadlessPlatform>();
+    engine::HeadlessPlatform* platform = owned.get();
+    platform->SetScreen(540, 960, 160.0f);
+    engine::Engine engine(std::move(owned));
+    engine::Store::Close();
+    engine::Random::InitState(7);
+    engine::Store::SetInt("Level", 9); // the largest level
+    RegisterGameScenes();
+    engine.LoadScene("GamePlay", engine::LoadSceneMode::Single);
+    for (int i = 0; i < 180; ++i) {
+        engine.Step();
+    }
+    GamePlayController* game = GamePlayController::instance();
+    if (!game || game->countSticker < 14) {
+        state.SkipWithError("the largest level did not start");
+        return;
+    }
+    ObjBase* held = nullptr;
+    for (const auto& ref : game->listObjectController) {
+        if (ObjBase* piece = ref.Get(); piece && typeid(*piece) == typeid(Sticker)) {
+            held = piece;
+            break;
+        }
+    }
+    engine::Camera* camera = engine::Camera::Main();
+    const glm::vec3 at = camera->WorldToScreenPoint(held->GetTransform()->GetPosition());
+    platform->Press({at.x, at.y});
+    engine.Step();
+    auto* input = game->GetComponent<BehaviourController>();
+    if (input->ObjectCurrent() == nullptr) {
+        state.SkipWithError("the press picked nothing");
+        return;
+    }
+    // Warm-up: the drag's buffers reach their size.
+    const glm::vec2 a = {at.x, at.y};
+    const glm::vec2 b = {at.x + 120.0f, at.y + 200.0f};
+    for (int i = 0; i < 120; ++i) {
+        platform->MoveTo(i % 2 ? a : b);
+        engine.Step();
+    }
+
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    long long allocations = 0;
+    long long frameCount = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const float t = static_cast<float>(i++ % 120) / 120.0f;
+        platform->MoveTo(a + (b - a) * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t));
+        g_Allocations = 0;
+        g_Counting = true;
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step();
+        const auto end = std::chrono::steady_clock::now();
+        g_Counting = false;
+        allocations += g_Allocations.load();
+        ++frameCount;
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        if (frames.size() < frames.capacity()) {
+            frames.push_back(seconds);
+        }
+    }
+    state.counters["median_ms"] = Median(frames) * 1000.0;
+    state.counters["allocs_per_frame"] = frameCount ? static_cast<double>(allocations) / static_cast<double>(frameCount) : 0.0;
+    state.counters["pieces"] = static_cast<double>(game->listObjectController.size());
+    engine::Log::SetEchoToStderr(true);
+}
+BENCHMARK(GameplayFrameWhileDragging)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BuildLevelOf200Pieces(benchmark::State& state)
+{
+    engine::Log::SetEchoToStderr(false);
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
+    RegisterGameTypes();
+    engine.RegisterScene("Build", [](engine::Scene) {});
+    engine.LoadScene("Build", engine::LoadSceneMode::Single);
+    engine.Step();
+
+    // 100 copies over five stickers: 200 pieces, every template loaded before the timing.
+    auto level = std::make_shared<Level>();
+    level->name = "Bench";
+    for (const char* path : {"Sticker/Star", "Sticker/Heart", "Sticker/Circle", "Sticker/Moon", "Sticker/Cross"}) {
+        ObjectInGame entry;
+        entry.stickerPath = path;
+        entry.stickerObjectData = engine::Resources::Load<StickerObjectData>(path);
+        entry.countObject = 20;
+        level->datas.push_back(entry);
+    }
+    std::vector<engine::Transform*> points;
+    for (int i = 0; i < 12; ++i) {
+        engine::SceneObject* point = engine::SceneObject::Create("Spawn");
+        point->GetTransform()->SetPosition({static_cast<float>(i % 3) * 1.8f - 1.8f, 1.0f, static_cast<float>(i / 3) * 2.0f - 3.0f});
+        points.push_back(point->GetTransform());
+    }
+    engine::SceneObject* bar = engine::SceneObject::Create("Bar");
+    bar->AddComponent<engine::GroupAlpha>();
+    auto* progress = bar->AddComponent<ProgressControl>();
+    progress->m_Text = bar->AddComponent<engine::TextLabel>();
+
+    std::vector<double> builds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
+        auto* controller = root->AddComponent<GamePlayController>();
+        for (engine::Transform* point : points) {
+            controller->listTransformInstantiate.push_back(point);
+        }
+        engine::SceneObject* content = engine::SceneObject::Create("Content");
+        controller->m_Content = content->GetTransform();
+        controller->progressControl = progress;
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        controller->Setup(level);
+        const auto end = std::chrono::steady_clock::now();
+        builds.push_back(std::chrono::duration<double>(end - start).count());
+
+        state.PauseTiming();
+        if (controller->listObjectController.size() != 200) {
+            state.SkipWithError("the build did not make 200 pieces");
+        }
+        engine::SceneObject::Destroy(root);
+        engine::SceneObject::Destroy(content);
+        engine.Step();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = Median(builds) * 1000.0;
+    engine::Log::SetEchoToStderr(true);
+}
+BENCHMARK(BuildLevelOf200Pieces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "tests/game/GameFixture.h"
+#include "tests/game/TempResources.h"
+
+#include "game/data/LevelData.h"
+
+#include "engine/core/Random.h"
+#include "engine/render/BendDeformer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/Collider.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using game::test::GameFixture;
+using game::test::TempResources;
+
+class LevelDataTest : public GameFixture {
+protected:
+    LevelDataTest() { RegisterGameTypes(); }
+};
+
+TEST_F(LevelDataTest, TheGameShipsTenGrowingLevelsOfTwelveDesigns)
+{
+    std::set<std::string> designs;
+    std::set<int> shadowIds;
+    int previousTotal = 0;
+    bool severalCopies = false;
+    bool otherScale = false;
+    bool twoSilhouettes = false;
+    int number = 1;
+    for (;; ++number) {
+        std::shared_ptr<const Level> level = LoadLevelAsset(number);
+        if (!level) {
+            break;
+        }
+        int total = 0;
+        for (const ObjectInGame& entry : level->datas) {
+            total += entry.countObject;
+            severalCopies |= entry.countObject > 1;
+            otherScale |= entry.ratioScaleInGame != 1.0f;
+            const StickerObjectData& sticker = *entry.stickerObjectData;
+            designs.insert(entry.stickerPath);
+            twoSilhouettes |= sticker.shadowItemData.size() > 1;
+            engine::SceneObject* model = sticker.Object3D.Get();
+            ASSERT_TRUE(model);
+            EXPECT_TRUE(model->GetComponent<engine::BendDeformer>()) << entry.stickerPath;
+            EXPECT_TRUE(model->GetComponent<engine::MeshRenderer>()) << entry.stickerPath;
+            EXPECT_TRUE(model->GetComponent<engine::Collider>()) << entry.stickerPath;
+            ASSERT_FALSE(sticker.shadowItemData.empty()) << entry.stickerPath;
+            for (const auto& shadow : sticker.shadowItemData) {
+                ASSERT_TRUE(shadow->Object3D.Get());
+                EXPECT_TRUE(shadow->Object3D->GetComponent<engine::Collider>());
+                shadowIds.insert(shadow->TemplateId());
+            }
+        }
+        EXPECT_GE(total, previousTotal) << "level " << number;
+        previousTotal = total;
+        if (number == 1) {
+            EXPECT_EQ(total, 2);
+        }
+    }
+    EXPECT_GE(number - 1, 10);
+    EXPECT_GT(previousTotal, 12);
+    EXPECT_GE(designs.size(), 12u);
+    EXPECT_GE(shadowIds.size(), 12u);
+    EXPECT_TRUE(severalCopies);
+    EXPECT_TRUE(otherScale);
+    EXPECT_TRUE(twoSilhouettes);
+    EXPECT_TRUE(LogLines().empty()) << LogLines().front();
+}
+
+TEST_F(LevelDataTest, OneTemplateFileIsOneIdentityForTheRun)
+{
+    auto a = engine::Resources::Load<ShadowObjectData>("Shadow/Star");
+    auto alt = engine::Resources::Load<ShadowObjectData>("Shadow/StarAlt");
+    auto sticker = engine::Resources::Load<StickerObjectData>("Sticker/Star");
+    ASSERT_TRUE(a && alt && sticker);
+    EXPECT_NE(a->TemplateId(), 0);
+    EXPECT_NE(a->TemplateId(), alt->TemplateId());
+    EXPECT_EQ(sticker->shadowItemData[0]->TemplateId(), a->TemplateId());
+    EXPECT_EQ(engine::Resources::LoadTemplate("Pieces/StarShadow")->GetInstanceID(), a->TemplateId());
+}
+
+TEST_F(LevelDataTest, EntryDefaultsAreOneCopyAtScaleOne)
+{
+    TempResources resources("defaults");
+    resources.Write("Level/Level1.json", R"({"datas": [{"stickerObjectData": "Sticker/Heart"}]})");
+    auto level = LoadLevelAsset(1);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->datas.size(), 1u);
+    EXPECT_EQ(level->datas[0].countObject, 1);
+    EXPECT_EQ(level->datas[0].ratioScaleInGame, 1.0f);
+}
+
+// A broken level: the loader gives nothing and one line names the file and the field.
+struct BadLevel {
+    std::string name;
+    std::string text;
+    std::string expected; // in one log line
+};
+
+class BadLevelTest : public LevelDataTest, public ::testing::WithParamInterface<BadLevel> {};
+
+TEST_P(BadLevelTest, GivesNothingAndNamesFileAndField)
+{
+    TempResources resources("bad");
+    resources.Write("Sticker/NoModel.json", R"({"Object3D": "Pieces/Nothing", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Sticker/BadShadow.json", R"({"Object3D": "Pieces/StarSticker", "shadowItemData": ["Shadow/Nothing"]})");
+    resources.Write("Pieces/Degenerate.json",
+        R"({"components": [{"type": "MeshRenderer", "mesh": {"type": "extrudedOutline", "points": [[0,0],[1,0],[2,0]], "depth": 0.1}}]})");
+    resources.Write("Sticker/DegenerateModel.json", R"({"Object3D": "Pieces/Degenerate", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Level/Level1.json", GetParam().text);
+
+    EXPECT_FALSE(LoadLevelAsset(1));
+    int naming = 0;
+    for (const std::string& line : LogLines()) {
+        naming += line.find(GetParam().expected) != std::string::npos;
+    }
+    EXPECT_EQ(naming, 1) << (LogLines().empty() ? "no log line" : LogLines().back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadLevelTest,
+    ::testing::Values(BadLevel{"Malformed", R"({"datas": [)", "Level/Level1.json"},
+        BadLevel{"NotAnObject", R"([1, 2])", "Level/Level1.json: (root)"},
+        BadLevel{"DatasMissing", R"({})", "Level/Level1.json: datas: missing"},
+        BadLevel{"DatasWrongType", R"({"datas": 3})", "Level/Level1.json: datas"},
+        BadLevel{"CountWrongType", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": "two"}]})",
+            "Level/Level1.json: datas[0].countObject"},
+        BadLevel{"CountNegative", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": -1}]})",
+            "Level/Level1.json: datas[0].countObject: must be 0 or more"},
+        BadLevel{"ScaleZero", R"({"datas": [{"stickerObjectData": "Sticker/Star", "ratioScaleInGame": 0}]})",
+            "Level/Level1.json: datas[0].ratioScaleInGame"},
+        BadLevel{"StickerMissing", R"({"datas": [{"stickerObjectData": "Sticker/Nope"}]})",
+            "Level/Level1.json: datas[0].stickerObjectData"},
+        BadLevel{"StickerOutsideResources", R"({"datas": [{"stickerObjectData": "../../etc/passwd"}]})",
+            "Level/Level1.json: datas[0].stickerObjectData"},
+        BadLevel{"StickerWithoutModel", R"({"datas": [{"stickerObjectData": "Sticker/NoModel"}]})",
+            "Sticker/NoModel.json: Object3D"},
+        BadLevel{"SilhouetteMissing", R"({"datas": [{"stickerObjectData": "Sticker/BadShadow"}]})",
+            "Sticker/BadShadow.json: shadowItemData[0]"},
+        BadLevel{"DegenerateOutline", R"({"datas": [{"stickerObjectData": "Sticker/DegenerateModel"}]})",
+            "Pieces/Degenerate.json"}),
+    [](const ::testing::TestParamInfo<BadLevel>& info) { return info.param.name; });
+
+// Mutated copies of the shipped levels: every one either loads whole and sound or gives nothing
+// with a log line; none crashes.
+TEST_F(LevelDataTest, FuzzedLevelFilesNeverCrashTheLoader)
+{
+    TempResources resources("fuzz");
+    std::vector<std::string> sources;
+    for (int number = 1; number <= 10; ++number) {
+        std::ifstream in(resources.Original() / "Level" / ("Level" + std::to_string(number) + ".json"));
+        std::stringstream text;
+        text << in.rdbuf();
+        sources.push_back(text.str());
+    }
+    const std::string alphabet = "{}[]\":,-0123456789.eE tfnaxSticker/Level";
+    engine::Prng prng(2024);
+    int loaded = 0;
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = sources[static_cast<size_t>(prng.Next(static_cast<int32_t>(sources.size())))];
+        const int edits = 1 + prng.Next(4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = static_cast<size_t>(prng.Next(static_cast<int32_t>(text.size())));
+            const char c = alphabet[static_cast<size_t>(prng.Next(static_cast<int32_t>(alphabet.size())))];
+            switch (prng.Next(3)) {
+            case 0: text.erase(at, 1); break;
+            case 1: text.insert(at, 1, c); break;
+            default: text[at] = c; break;
+            }
+        }
+        const std::string path = "Level/Fuzz" + std::to_string(round);
+        resources.Write(path + ".json", text);
+        const size_t linesBefore = LogLines().size();
+        auto level = engine::Resources::Load<Level>(path);
+        if (!level) {
+            ++refused;
+            EXPECT_GT(LogLines().size(), linesBefore) << "refused without a word:\n" << text;
+            continue;
+        }
+        ++loaded;
+        for (const ObjectInGame& entry : level->datas) {
+            ASSERT_TRUE(entry.stickerObjectData);
+            EXPECT_TRUE(entry.stickerObjectData->Object3D.Get());
+            EXPECT_GE(entry.countObject, 0);
+            EXPECT_GT(entry.ratioScaleInGame, 0.0f);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
