@@ -1,62 +1,30 @@
 // Counts every allocation of the program to show that the sample's frame, with two popups stacked,
-// allocates nothing in steady state. The replacement operators serve the whole test program.
+// allocates nothing in steady state. The program counts through the shared counting allocator.
 
 #include "tests/demo/SampleFixture.h"
 
 #include "demo/DGameController.h"
 #include "demo/DTouch.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/CountingAllocator.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Allocations{0};
-
-void* Allocate(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    const auto align = static_cast<std::size_t>(alignment);
-    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Counts the allocations from its construction to Count().
-class AllocationWindow {
-public:
-    AllocationWindow()
-    {
-        g_Allocations = 0;
-        g_Counting = true;
-    }
-    ~AllocationWindow() { g_Counting = false; }
-    long Count()
-    {
-        g_Counting = false;
-        return g_Allocations.load();
-    }
-};
+using tesk::test::AllocationWindow;
 
 class SampleAllocationTest : public tesk::test::SampleFixture {};
+
+TEST_F(SampleAllocationTest, TheCounterCounts)
+{
+    AllocationWindow window;
+    auto probe = std::make_unique<int>(1);
+    tesk::test::Escape(probe.get());
+    EXPECT_EQ(window.Count(), 1);
+}
 
 TEST_F(SampleAllocationTest, TwoStackedPopupsAllocateNothingPerFrame)
 {
@@ -100,52 +68,3 @@ TEST_F(SampleAllocationTest, TurningTheCubeUnderTwoPopupsAllocatesNothingPerFram
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
