@@ -101,6 +101,8 @@ void GameplayFrameWhileDragging(benchmark::State& state)
         state.SkipWithError("the press picked nothing");
         return;
     }
+    // The pointer may have met a piece lying on the chosen one: that one is held.
+    held = input->ObjectCurrent();
     // Warm-up: the drag's buffers reach their size.
     const glm::vec2 a = {at.x, at.y};
     const glm::vec2 b = {at.x + 120.0f, at.y + 200.0f};
@@ -109,10 +111,12 @@ void GameplayFrameWhileDragging(benchmark::State& state)
         engine.Step();
     }
 
+    const glm::vec3 before = held->GetTransform()->GetPosition();
     std::vector<double> frames;
     frames.reserve(1 << 16);
     long long allocations = 0;
     long long frameCount = 0;
+    bool moved = false;
     int i = 0;
     for (auto _ : state) {
         const float t = static_cast<float>(i++ % 120) / 120.0f;
@@ -127,9 +131,13 @@ void GameplayFrameWhileDragging(benchmark::State& state)
         ++frameCount;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
+        moved = moved || held->GetTransform()->GetPosition() != before;
         if (frames.size() < frames.capacity()) {
             frames.push_back(seconds);
         }
+    }
+    if (input->ObjectCurrent() != held || (frameCount > 1 && !moved)) {
+        state.SkipWithError("the piece was not dragged");
     }
     state.counters["median_ms"] = Median(frames) * 1000.0;
     state.counters["allocs_per_frame"] = frameCount ? static_cast<double>(allocations) / static_cast<double>(frameCount) : 0.0;

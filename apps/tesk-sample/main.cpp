@@ -4,6 +4,7 @@
 //   tesk-sample                       a window, until it is closed
 //   tesk-sample --frames 600          a window, for 600 frames
 //   tesk-sample --headless --frames 600
+//   tesk-sample --frames 200 --screenshot top.png   (with SDL_VIDEODRIVER=offscreen: no display needed)
 
 #include "demo/SampleScenes.h"
 
@@ -14,6 +15,7 @@
 #include "engine/core/HeadlessPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/gl/Renderer.h"
 
 #include <charconv>
 #include <cstdio>
@@ -26,13 +28,14 @@ namespace {
 struct Options {
     bool headless = false;
     long frames = -1; // until the window is closed
+    std::string screenshot; // a PNG of the last frame, windowed runs only
 };
 
 constexpr long kDefaultHeadlessFrames = 600;
 
 void PrintUsage()
 {
-    std::fprintf(stderr, "usage: tesk-sample [--headless] [--frames N]\n");
+    std::fprintf(stderr, "usage: tesk-sample [--headless] [--frames N] [--screenshot FILE.png]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -51,6 +54,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
             }
             options.frames = frames;
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
         } else {
             std::fprintf(stderr, "tesk-sample: unknown argument \"%.*s\"\n", static_cast<int>(arg.size()), arg.data());
             return false;
@@ -73,25 +78,28 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<engine::Platform> platform;
+    engine::SdlPlatform* window = nullptr;
     if (options.headless) {
         platform = std::make_unique<engine::HeadlessPlatform>();
     } else {
         engine::WindowSettings settings;
         settings.title = "Tesk sample";
         std::string error;
-        std::unique_ptr<engine::SdlPlatform> window = engine::SdlPlatform::Create(settings, error);
-        if (!window) {
+        std::unique_ptr<engine::SdlPlatform> created = engine::SdlPlatform::Create(settings, error);
+        if (!created) {
             std::fprintf(stderr, "tesk-sample: %s\n", error.c_str());
             return 1;
         }
-        // ---- Renderer ------------------------------------------------------------------------
-        // The GL renderer attaches to the window here, before the first frame; until it does, the
-        // window shows nothing while the sample runs and logs its screens.
-        // ----------------------------------------------------------------------------------------
-        platform = std::move(window);
+        window = created.get();
+        platform = std::move(created);
     }
 
     engine::Engine engine(std::move(platform));
+    // Declared after the engine, so it goes first: it draws every frame the engine runs.
+    std::unique_ptr<engine::gl::Renderer> renderer;
+    if (window) {
+        renderer = std::make_unique<engine::gl::Renderer>(engine, *window);
+    }
     demo::RegisterSampleScenes();
     engine::SceneManager::LoadScene(demo::kStartSceneName);
 
@@ -99,6 +107,11 @@ int main(int argc, char** argv)
     while ((options.frames < 0 || frame < options.frames) && !engine.GetPlatform().QuitRequested()) {
         engine.Step();
         ++frame;
+    }
+
+    if (renderer && !options.screenshot.empty() && !renderer->SavePng(options.screenshot)) {
+        std::fprintf(stderr, "tesk-sample: the screenshot could not be written to %s\n", options.screenshot.c_str());
+        return 1;
     }
 
     const Tesk::View::Controller* top = Tesk::View::Manager::TopController();

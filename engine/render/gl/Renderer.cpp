@@ -128,6 +128,21 @@ void main() {
 }
 )";
 
+// The average of 4 × 4 source pixels in four linear fetches, for a quarter-size target.
+const char* kDownsampleFragment = R"(#version 330 core
+in vec2 v_Uv;
+uniform sampler2D u_Texture;
+uniform vec2 u_SourceTexel;
+out vec4 o_Color;
+void main() {
+    vec4 sum = texture(u_Texture, v_Uv + u_SourceTexel * vec2(-1.0, -1.0));
+    sum += texture(u_Texture, v_Uv + u_SourceTexel * vec2(1.0, -1.0));
+    sum += texture(u_Texture, v_Uv + u_SourceTexel * vec2(-1.0, 1.0));
+    sum += texture(u_Texture, v_Uv + u_SourceTexel * vec2(1.0, 1.0));
+    o_Color = sum * 0.25;
+}
+)";
+
 const char* kCopyFragment = R"(#version 330 core
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
@@ -309,11 +324,11 @@ struct Renderer::State {
     uint64_t frame = 0;
     bool drewFrame = false;
 
-    GLuint uiProgram = 0, meshProgram = 0, blurProgram = 0, copyProgram = 0;
+    GLuint uiProgram = 0, meshProgram = 0, blurProgram = 0, copyProgram = 0, downsampleProgram = 0;
     GLint uiViewProjection = -1, uiAlphaOnly = -1;
     GLint meshModel = -1, meshViewProjection = -1, meshNormalMatrix = -1, meshColor = -1, meshToLight = -1,
           meshLightColor = -1, meshAmbient = -1;
-    GLint blurStep = -1;
+    GLint blurStep = -1, downsampleTexel = -1;
     GLuint uiVertexArray = 0, uiVertexBuffer = 0, uiIndexBuffer = 0, emptyVertexArray = 0;
     GLuint white = 0;
     GLuint disc = 0; // soft round particle
@@ -388,7 +403,8 @@ void Renderer::State::Init()
     meshProgram = CompileProgram("mesh", kMeshVertex, kMeshFragment);
     blurProgram = CompileProgram("blur", kFullViewVertex, kBlurFragment);
     copyProgram = CompileProgram("copy", kFullViewVertex, kCopyFragment);
-    ready = uiProgram && meshProgram && blurProgram && copyProgram;
+    downsampleProgram = CompileProgram("downsample", kFullViewVertex, kDownsampleFragment);
+    ready = uiProgram && meshProgram && blurProgram && copyProgram && downsampleProgram;
     if (!ready) {
         Log::Write("Renderer: built-in shaders failed (see above); nothing is drawn");
         return;
@@ -403,6 +419,7 @@ void Renderer::State::Init()
     meshLightColor = glGetUniformLocation(meshProgram, "u_LightColor");
     meshAmbient = glGetUniformLocation(meshProgram, "u_Ambient");
     blurStep = glGetUniformLocation(blurProgram, "u_Step");
+    downsampleTexel = glGetUniformLocation(downsampleProgram, "u_SourceTexel");
 
     const unsigned char whitePixel[4] = {255, 255, 255, 255};
     white = UploadRgba(whitePixel, 1, 1).id;
@@ -477,6 +494,7 @@ void Renderer::State::Release()
     glDeleteProgram(meshProgram);
     glDeleteProgram(blurProgram);
     glDeleteProgram(copyProgram);
+    glDeleteProgram(downsampleProgram);
 }
 
 void Renderer::State::EnsureTargets(int width, int height)
@@ -1041,37 +1059,38 @@ void Renderer::State::DrawCamera(Camera& camera)
 
 void Renderer::State::Blur(float strength)
 {
-    // Down to a quarter of the size, then horizontal and vertical passes, more of them for a
-    // stronger blur, and back up with linear filtering.
+    // Four passes, each a switch of target that the driver must finish before the next: a box
+    // filter down to a quarter of the size, a horizontal and a vertical Gaussian there, and the
+    // result back over the whole view with linear filtering. The box filter first keeps fine detail
+    // from aliasing into stripes; the strength widens the Gaussian's step.
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blurA.framebuffer);
-    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, blurA.width, blurA.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glUseProgram(blurProgram);
     glBindVertexArray(emptyVertexArray);
     glActiveTexture(GL_TEXTURE0);
     glViewport(0, 0, blurA.width, blurA.height);
-    // Repeating a small Gaussian widens it smoothly; wider taps would skip over fine detail and
-    // leave it striped.
-    const int passes = 1 + static_cast<int>(std::lround(strength * 3.0f));
-    for (int pass = 0; pass < passes; ++pass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, blurB.framebuffer);
-        glBindTexture(GL_TEXTURE_2D, blurA.color);
-        glUniform2f(blurStep, 1.0f / static_cast<float>(blurA.width), 0.0f);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, blurA.framebuffer);
-        glBindTexture(GL_TEXTURE_2D, blurB.color);
-        glUniform2f(blurStep, 0.0f, 1.0f / static_cast<float>(blurA.height));
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats.drawCalls += 2;
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, blurA.framebuffer);
+    glUseProgram(downsampleProgram);
+    glUniform2f(downsampleTexel, 1.0f / static_cast<float>(scene.width), 1.0f / static_cast<float>(scene.height));
+    glBindTexture(GL_TEXTURE_2D, scene.color);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    const float step = 0.5f + 1.5f * strength;
+    glUseProgram(blurProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, blurB.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, blurA.color);
+    glUniform2f(blurStep, step / static_cast<float>(blurA.width), 0.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, blurA.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, blurB.color);
+    glUniform2f(blurStep, 0.0f, step / static_cast<float>(blurA.height));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
     glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
     glViewport(0, 0, scene.width, scene.height);
     glUseProgram(copyProgram);
     glBindTexture(GL_TEXTURE_2D, blurA.color);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    stats.drawCalls += 4;
     glEnable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     stats.blurred = true;

@@ -66,6 +66,10 @@ void BuildManagerObject(engine::SceneObject& root)
 
     engine::SceneObject* background = Child(root, "BackgroundCamera");
     auto* bgCamera = background->AddComponent<engine::Camera>();
+    // It only clears the view behind every screen: a depth range too thin to hold anything keeps
+    // it from drawing whatever world lies in front of it.
+    bgCamera->SetNearClipPlane(0.01f);
+    bgCamera->SetFarClipPlane(0.02f);
     bgCamera->SetDepth(-100.0f);
     bgCamera->SetClearMode(engine::ClearMode::Color);
     bgCamera->SetClearColor({0.12f, 0.12f, 0.14f, 1.0f});
