@@ -19,40 +19,14 @@
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/TextLabel.h"
 
+#include "tests/support/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <typeinfo>
 #include <vector>
-
-// Heap allocations are counted while a frame runs.
-namespace {
-std::atomic<bool> g_Counting{false};
-std::atomic<long long> g_Allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed)) {
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -121,13 +95,11 @@ void GameplayFrameWhileDragging(benchmark::State& state)
     for (auto _ : state) {
         const float t = static_cast<float>(i++ % 120) / 120.0f;
         platform->MoveTo(a + (b - a) * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t));
-        g_Allocations = 0;
-        g_Counting = true;
+        const tesk::test::AllocationWindow window;
         const auto start = std::chrono::steady_clock::now();
         engine.Step();
         const auto end = std::chrono::steady_clock::now();
-        g_Counting = false;
-        allocations += g_Allocations.load();
+        allocations += window.Count();
         ++frameCount;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);

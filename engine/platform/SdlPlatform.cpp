@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace engine {
 
@@ -13,6 +15,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const WindowSettings& settings,
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("No display could be opened (") + SDL_GetError()
             + "). Run under a virtual display (xvfb-run -a ...) or headless with SDL_VIDEODRIVER=offscreen.";
+        return nullptr;
+    }
+    // With no display SDL falls back on a driver that shows nothing; a window nobody can see is only
+    // what the user wants when they asked for it by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(requested && *requested)) {
+        SDL_Quit();
+        error = "No display was found. Run under a virtual display (xvfb-run -a ...), headless with --headless, "
+                "or draw offscreen with SDL_VIDEODRIVER=offscreen.";
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

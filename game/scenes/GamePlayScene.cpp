@@ -107,7 +107,8 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
         {0.98f, 0.96f, 0.92f, 1.0f}, nullptr);
     board->SetTag(BehaviourController::BACKGROUND);
     const glm::vec4 wallColor{0.55f, 0.42f, 0.32f, 1.0f};
-    const float wallHeight = 3.0f;
+    // Low enough that the camera sees over the far one, high enough to stop sliding pieces.
+    const float wallHeight = 1.5f;
     const float halfW = kBoardWidth * 0.5f;
     const float halfD = kBoardDepth * 0.5f;
     MakeBlock("WallLeft", {-halfW - 0.25f, wallHeight * 0.5f - 0.5f, 0.0f}, {0.5f, wallHeight, kBoardDepth + 1.0f}, wallColor, nullptr);
@@ -141,8 +142,8 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
     controller->effectOnMatchComplete = MakeBurst("EffectOnMatch", {1.0f, 0.85f, 0.3f, 1.0f});
     controller->effectUIOnMatchComplete = MakeBurst("EffectUIOnMatch", {0.4f, 0.9f, 1.0f, 1.0f});
 
-    // The progress bar: a canvas in the world near the far edge, turned like the camera so that it
-    // faces the player; the framework leaves its camera alone.
+    // The progress bar: a canvas in the world floating over the board's far end, turned like the
+    // camera so that it faces the player; the framework leaves its camera alone.
     engine::SceneObject* barCanvasObject = engine::SceneObject::Create("ProgressCanvas");
     barCanvasObject->AddComponent<DontChangeCanvasCamera>();
     auto* barCanvas = barCanvasObject->AddComponent<engine::Canvas>();
@@ -150,7 +151,7 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
     barCanvas->SetCamera(camera);
     engine::LayoutRect* barCanvasRect = engine::LayoutRect::Ensure(*barCanvasObject);
     barCanvasRect->SetSizeDelta({300.0f, 60.0f});
-    barCanvasRect->SetPosition({0.0f, 1.5f, 5.5f});
+    barCanvasRect->SetPosition({0.0f, 2.5f, 3.8f});
     barCanvasRect->SetRotation(cameraObject->GetTransform()->GetRotation());
     barCanvasRect->SetLocalScale(glm::vec3(0.01f));
 

@@ -77,7 +77,7 @@ void BuildResultScene(engine::Scene /*scene*/)
     engine::LayoutRect* picture = Place(MakeElement("Complete", panel->GetSceneObject()), {0.5f, 0.5f}, {0.0f, 40.0f}, {480.0f, 480.0f});
     auto* pictureImage = picture->GetSceneObject()->AddComponent<engine::Image>();
     pictureImage->SetSpritePath("Sprites/Complete");
-    pictureImage->SetColor({1.0f, 0.8f, 0.2f, 1.0f});
+    pictureImage->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
     picture->SetLocalScale(glm::vec3(0.2f));
     controller->m_ImageComplete = picture;
 

@@ -103,6 +103,10 @@ struct BadLevel {
     std::string text;
     std::string expected; // in one log line
 };
+void PrintTo(const BadLevel& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadLevelTest : public LevelDataTest, public ::testing::WithParamInterface<BadLevel> {};
 

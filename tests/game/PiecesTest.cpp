@@ -23,6 +23,10 @@ struct MatchCase {
     float shadowScale;
     bool matches;
 };
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MatchingRulesTest : public PieceFixture, public ::testing::WithParamInterface<MatchCase> {};
 
@@ -88,6 +92,10 @@ struct CoverCase {
     bool asPieces;   // blockers carry a piece component
     bool hidden;
 };
+void PrintTo(const CoverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CoverTest : public PieceFixture, public ::testing::WithParamInterface<CoverCase> {};
 
@@ -131,6 +139,10 @@ struct PhysicsCase {
     bool trigger;
     bool colliderEnabled;
 };
+void PrintTo(const PhysicsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlayPhysicsTest : public PieceFixture, public ::testing::WithParamInterface<PhysicsCase> {};
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,10 @@ struct StartCase {
     std::string nameLine;                   // the "curretnLevelName " line, "" for none
     std::string event;                      // the level-start event, "" for none
 };
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LevelChoiceTest : public GameFixture, public ::testing::WithParamInterface<StartCase> {};
 
@@ -160,6 +166,10 @@ struct BuildCase {
     std::string level;
     std::string expected;
 };
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UnbuildableLevelTest : public GameFixture, public ::testing::WithParamInterface<BuildCase> {};
 
@@ -194,6 +204,28 @@ TEST_F(UnbuildableLevelTest, ALevelWithoutStickersIsNeverCompleted)
     EXPECT_EQ(Game()->progressControl->m_Text->GetText(), "0/0");
     Advance(3.0);
     EXPECT_TRUE(LogLinesWith("LevelComplete").empty());
+}
+
+} // namespace
+
+namespace {
+
+using StoreFailureTest = game::test::GameFixture;
+
+TEST_F(StoreFailureTest, AStoreThatCannotBeWrittenLeavesTheGameRunning)
+{
+    // A store file under a path whose parent is a plain file: no folder can be made for it.
+    const std::filesystem::path blocker = std::filesystem::temp_directory_path() / ("tesk-game-blocker-" + std::to_string(::getpid()));
+    std::ofstream(blocker) << "not a folder";
+    engine::Store::Open(blocker / "data" / "store.db");
+    StartGame();
+    ASSERT_TRUE(WaitForInput());
+    EXPECT_EQ(LogLinesWith("Store:").size(), 1u);
+    EXPECT_EQ(events, std::vector<std::string>{"level_start 1 0 Level Level"});
+    Game()->LevelComplete();
+    EXPECT_EQ(engine::Store::GetInt("Level"), 1) << "kept in memory for the run";
+    EXPECT_EQ(LogLinesWith("Store:").size(), 1u);
+    std::filesystem::remove(blocker);
 }
 
 } // namespace

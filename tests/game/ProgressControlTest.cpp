@@ -42,6 +42,10 @@ struct FillCase {
     float filled;
     int calls;
 };
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProgressFillTest : public ProgressControlTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -58,7 +62,7 @@ TEST_P(ProgressFillTest, CallsBackOnlyWhenTheFillEndsFull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressFillTest,
-    ::testing::Values(FillCase{"Part", 0.75f, 0.75f, 0}, FillCase{"Full", 1.0f, 1.0f, 1}, FillCase{"AboveFull", 1.5f, 1.0f, 1},
+    ::testing::Values(FillCase{"ThreeQuarters", 0.75f, 0.75f, 0}, FillCase{"Full", 1.0f, 1.0f, 1}, FillCase{"AboveFull", 1.5f, 1.0f, 1},
         FillCase{"BelowZero", -0.5f, 0.0f, 0}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include "game/pieces/Silhouette.h"
 #include "game/pieces/Sticker.h"
 
+#include "engine/anim/StateAnimator.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -158,6 +160,9 @@ TEST_F(StartSequenceTest, PiecesFallAtOnceAndInputWaitsOneSecond)
     ASSERT_TRUE(game);
     auto* input = game->GetComponent<BehaviourController>();
     ASSERT_EQ(game->listObjectController.size(), 4u);
+    ASSERT_FALSE(game->animsStartGame.empty());
+    engine::Transform* frame = game->animsStartGame[0]->GetTransform();
+    float lowest = frame->GetLocalPosition().y;
     for (const auto& piece : game->listObjectController) {
         EXPECT_FALSE(piece->Body()->IsKinematic()) << "physics is on when OnActive returns";
     }
@@ -168,8 +173,14 @@ TEST_F(StartSequenceTest, PiecesFallAtOnceAndInputWaitsOneSecond)
         EXPECT_FALSE(input->StartControl);
         EXPECT_EQ(group->GetAlpha(), 0.0f);
         Step();
+        lowest = std::min(lowest, frame->GetLocalPosition().y);
     }
     EXPECT_TRUE(events.empty());
+    ASSERT_EQ(game->animsStartGame.size(), 1u);
+    engine::StateAnimator* intro = game->animsStartGame[0].Get();
+    EXPECT_EQ(intro->CurrentState().name, "Start");
+    EXPECT_LT(lowest, -1.5f) << "the intro rises from below";
+    EXPECT_NEAR(intro->GetTransform()->GetLocalPosition().y, -1.05f, 1e-4f) << "the intro has ended in place";
     Advance(0.05);
     EXPECT_TRUE(input->StartControl);
     EXPECT_EQ(events, std::vector<std::string>{"level_start 1 0 Level Level"});

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace game::test {
 
 // A resources folder of the test's own, made from a copy of the game's data; the engine reads

@@ -1,4 +1,4 @@
-// Linked into the sanitizer build of tesk-sample only. Mesa's driver is unloaded at exit with
+// Linked into the sanitizer builds of the programs only. Mesa's driver is unloaded at exit with
 // blocks that the leak checker reports against no module, which would make every windowed run end
 // in failure; the other sanitizer checks stay on.
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace apps {
+
+// The flags every program of the project takes.
+struct AppOptions {
+    bool headless = false;  // no window: the virtual clock and no drawing
+    long long frames = -1;  // -1: until the window is closed
+    std::string dataDir;    // where the store and the event log live
+    std::string screenshot; // a PNG of the last frame drawn (windowed runs)
+};
+
+// Parses the flags; on a bad one writes one message naming the program and returns false.
+bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& options);
+void PrintUsage(std::string_view program);
+
+// Opens the window (or the headless platform), makes the engine and, with a window, the renderer;
+// calls start (register the scenes, open the stores, load the first scene), runs the frames, writes
+// the screenshot, calls stop. Returns the exit code: 1 when no window could be opened or the
+// screenshot could not be written.
+int Run(std::string_view program, const std::string& windowTitle, const AppOptions& options,
+    const std::function<void()>& start, const std::function<void()>& stop = {});
+
+} // namespace apps
