@@ -6,6 +6,9 @@
 #include "engine/render/gl/Renderer.h"
 #include "engine/store/DataFolder.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -13,6 +16,33 @@
 namespace apps {
 
 namespace {
+
+constexpr long long kDragStart = 60;
+constexpr long long kDragFrames = 30;
+
+// Feeds the window the mouse events of a drag, as a hand on the mouse would make them.
+void PushDragEvent(const AppOptions& options, long long frame, int windowHeight)
+{
+    const long long step = frame - kDragStart;
+    if (step < 0 || step > kDragFrames + 1) {
+        return;
+    }
+    const float t = static_cast<float>(std::min(step, kDragFrames)) / static_cast<float>(kDragFrames);
+    const float x = options.dragFrom[0] + (options.dragTo[0] - options.dragFrom[0]) * t;
+    const float y = options.dragFrom[1] + (options.dragTo[1] - options.dragFrom[1]) * t;
+    SDL_Event event{};
+    if (step == 0 || step == kDragFrames + 1) {
+        event.type = step == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = static_cast<int>(x);
+        event.button.y = windowHeight - static_cast<int>(y);
+    } else {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = static_cast<int>(x);
+        event.motion.y = windowHeight - static_cast<int>(y);
+    }
+    SDL_PushEvent(&event);
+}
 
 // Without a window a run still ends: ten seconds of the virtual clock.
 constexpr long long kDefaultHeadlessFrames = 600;
@@ -26,7 +56,8 @@ void Complain(std::string_view program, const std::string& message)
 
 void PrintUsage(std::string_view program)
 {
-    std::fprintf(stderr, "usage: %.*s [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE.png]\n",
+    std::fprintf(stderr,
+        "usage: %.*s [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE.png] [--drag X0 Y0 X1 Y1]\n",
         static_cast<int>(program.size()), program.data());
 }
 
@@ -50,6 +81,21 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
             options.dataDir = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
+        } else if (arg == "--drag" && i + 4 < argc) {
+            float values[4];
+            for (float& value : values) {
+                const std::string_view text = argv[++i];
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (error != std::errc() || end != text.data() + text.size()) {
+                    Complain(program, "--drag: expected four numbers, got \"" + std::string(text) + "\"");
+                    return false;
+                }
+            }
+            options.drag = true;
+            options.dragFrom[0] = values[0];
+            options.dragFrom[1] = values[1];
+            options.dragTo[0] = values[2];
+            options.dragTo[1] = values[3];
         } else {
             Complain(program, "unknown argument \"" + std::string(arg) + "\"");
             return false;
@@ -58,8 +104,8 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
     if (options.headless && options.frames < 0) {
         options.frames = kDefaultHeadlessFrames;
     }
-    if (options.headless && !options.screenshot.empty()) {
-        Complain(program, "--screenshot needs a window (SDL_VIDEODRIVER=offscreen draws one without a display)");
+    if (options.headless && (options.drag || !options.screenshot.empty())) {
+        Complain(program, "--screenshot and --drag need a window (SDL_VIDEODRIVER=offscreen draws one without a display)");
         return false;
     }
     return true;
@@ -96,6 +142,12 @@ int Run(std::string_view program, const std::string& windowTitle, const AppOptio
     }
     start();
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (window && options.drag) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window->Window(), &width, &height);
+            PushDragEvent(options, frame, height);
+        }
         engine.Step();
         if (engine.GetPlatform().QuitRequested()) {
             break;

@@ -12,6 +12,11 @@ struct AppOptions {
     long long frames = -1;  // -1: until the window is closed
     std::string dataDir;    // where the store and the event log live
     std::string screenshot; // a PNG of the last frame drawn (windowed runs)
+    // A scripted drag for smoke runs (windowed): press at the first point in frame 60, move to the
+    // second over 30 frames, release; pixels from the window's lower-left corner.
+    bool drag = false;
+    float dragFrom[2] = {0, 0};
+    float dragTo[2] = {0, 0};
 };
 
 // Parses the flags; on a bad one writes one message naming the program and returns false.

@@ -1,9 +1,10 @@
-# Runs PROGRAM for 300 frames with a fresh data folder and checks that it exits with 0 and leaves a
-# picture of its last frame that is not empty.
+# Runs PROGRAM for 300 frames with a fresh data folder and a drag across the middle of the window,
+# and checks that it exits with 0 and leaves a picture of its last frame that is not empty.
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})
 execute_process(
   COMMAND ${PROGRAM} --frames 300 --data-dir ${OUTPUT}/data --screenshot ${OUTPUT}/last.png
+    --drag 150 400 350 600
   RESULT_VARIABLE result
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
