@@ -57,7 +57,7 @@ void Complain(std::string_view program, const std::string& message)
 void PrintUsage(std::string_view program)
 {
     std::fprintf(stderr,
-        "usage: %.*s [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE.png] [--drag X0 Y0 X1 Y1]\n",
+        "usage: %.*s [--headless] [--frames N] [--size WxH] [--data-dir DIR] [--screenshot FILE.png] [--drag X0 Y0 X1 Y1]\n",
         static_cast<int>(program.size()), program.data());
 }
 
@@ -79,6 +79,20 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
             options.frames = frames;
         } else if (arg == "--data-dir" && hasValue) {
             options.dataDir = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            const std::string_view value = argv[++i];
+            const size_t x = value.find('x');
+            int width = 0;
+            int height = 0;
+            const bool parsed = x != std::string_view::npos
+                && std::from_chars(value.data(), value.data() + x, width).ptr == value.data() + x
+                && std::from_chars(value.data() + x + 1, value.data() + value.size(), height).ptr == value.data() + value.size();
+            if (!parsed || width < 64 || height < 64 || width > 8192 || height > 8192) {
+                Complain(program, "--size: expected WIDTHxHEIGHT between 64 and 8192, got \"" + std::string(value) + "\"");
+                return false;
+            }
+            options.width = width;
+            options.height = height;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
         } else if (arg == "--drag" && i + 4 < argc) {
@@ -124,6 +138,8 @@ int Run(std::string_view program, const std::string& windowTitle, const AppOptio
     } else {
         engine::WindowSettings settings;
         settings.title = windowTitle;
+        settings.width = options.width;
+        settings.height = options.height;
         std::string error;
         std::unique_ptr<engine::SdlPlatform> created = engine::SdlPlatform::Create(settings, error);
         if (!created) {

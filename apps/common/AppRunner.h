@@ -12,6 +12,8 @@ struct AppOptions {
     long long frames = -1;  // -1: until the window is closed
     std::string dataDir;    // where the store and the event log live
     std::string screenshot; // a PNG of the last frame drawn (windowed runs)
+    int width = 540;        // the window, portrait like the phone the game was made for
+    int height = 960;
     // A scripted drag for smoke runs (windowed): press at the first point in frame 60, move to the
     // second over 30 frames, release; pixels from the window's lower-left corner.
     bool drag = false;
