@@ -202,11 +202,19 @@ void Engine::StepRoutines()
 
 void Engine::RunSystems(Phase phase)
 {
+    // A system may add or remove systems while it runs (a module made at first use): new ones
+    // wait for the next walk, removed ones are marked and go after it, and the running step is a
+    // copy, so the list may grow under it.
+    ++m_SystemWalks;
     const size_t count = m_Systems.size();
     for (size_t i = 0; i < count; ++i) {
         if (m_Systems[i].id != 0 && m_Systems[i].phase == phase) {
-            m_Systems[i].step();
+            const std::function<void()> step = m_Systems[i].step;
+            step();
         }
+    }
+    if (--m_SystemWalks == 0) {
+        std::erase_if(m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
     }
 }
 
@@ -219,7 +227,14 @@ int Engine::AddSystem(Phase phase, std::function<void()> step)
 
 void Engine::RemoveSystem(int id)
 {
-    std::erase_if(m_Systems, [id](const SystemEntry& entry) { return entry.id == id; });
+    for (SystemEntry& entry : m_Systems) {
+        if (entry.id == id) {
+            entry.id = 0;
+        }
+    }
+    if (m_SystemWalks == 0) {
+        std::erase_if(m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
+    }
 }
 
 // Scenes ---------------------------------------------------------------------------------------------
@@ -540,8 +555,10 @@ void Engine::RunDestroyHooks(SceneObject* object)
             component->OnDestroy();
         }
     }
-    for (size_t i = 0; i < object->m_Children.size(); ++i) {
-        RunDestroyHooks(object->m_Children[i]);
+    // A hook may move children out of the tree: every child that was there gets its hooks.
+    const std::vector<SceneObject*> children = object->m_Children;
+    for (SceneObject* child : children) {
+        RunDestroyHooks(child);
     }
 }
 

@@ -176,6 +176,7 @@ private:
     Routine::Handle m_Resuming;
     std::vector<SystemEntry> m_Systems;
     int m_NextSystemId = 1;
+    int m_SystemWalks = 0; // walks of m_Systems under way
 
     std::map<std::string, SceneBuilder, std::less<>> m_Builders;
     std::vector<std::unique_ptr<SceneData>> m_Scenes;

@@ -2,6 +2,9 @@
 
 #include "engine/core/Format.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace engine {
 
 namespace {
@@ -171,6 +174,13 @@ glm::vec4 JsonReader::Vec4(std::string_view key, glm::vec4 fallback) const
 int JsonReader::AsInt() const
 {
     const nlohmann::json& value = *m_Node;
+    if (value.is_number_unsigned()) {
+        // Read as unsigned: a huge value must not wrap around into a small or negative one.
+        if (value.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) {
+            Fail({}, "integer out of range: " + Describe(value));
+        }
+        return static_cast<int>(value.get<uint64_t>());
+    }
     if (value.is_number_integer()) {
         const auto wide = value.get<int64_t>();
         if (wide < INT32_MIN || wide > INT32_MAX) {
@@ -179,8 +189,9 @@ int JsonReader::AsInt() const
         return static_cast<int>(wide);
     }
     if (value.is_number_float()) {
+        // The range first: casting a double beyond the integer range is undefined.
         const double d = value.get<double>();
-        if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= INT32_MIN && d <= INT32_MAX) {
+        if (d >= INT32_MIN && d <= INT32_MAX && d == std::trunc(d)) {
             return static_cast<int>(d);
         }
     }

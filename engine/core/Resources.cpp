@@ -210,13 +210,25 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
     const auto& builders = Registry().templates;
     if (const auto builder = builders.find(path); builder != builders.end()) {
         result = SceneObject::CreateTemplate(LastSegment(path));
-        builder->second(*result);
+        try {
+            builder->second(*result);
+        } catch (const std::exception& error) {
+            Log::Format("{0}: the template's builder failed: {1}", path, error.what());
+            Engine::Get().DestroyObjectNow(result);
+            result = nullptr;
+        }
     } else if (const auto json = LoadJson(path)) {
         SceneObject* root = nullptr;
         try {
             result = BuildTemplate(JsonReader(*json, DisplayName(path, ".json")), nullptr, LastSegment(path), root);
-        } catch (const AssetError& error) {
-            Log::Write(error.what());
+        } catch (const std::exception& error) {
+            // AssetError names the file and the field; anything else (a factory that read the JSON
+            // node itself) gets the file's name in front.
+            if (dynamic_cast<const AssetError*>(&error)) {
+                Log::Write(error.what());
+            } else {
+                Log::Format("{0}: {1}", DisplayName(path, ".json"), error.what());
+            }
             // Whatever was built before the error goes; templates have no hooks to run.
             if (root) {
                 Engine::Get().DestroyObjectNow(root);

@@ -41,6 +41,8 @@ public:
     // The scene names the screen's controller; code never changes it afterwards.
     void SetController(Controller* controller);
     bool IsLocked() const { return m_Lock; }
+    // Whether the running (or pending) transition will report its end to the screen stack.
+    bool ReportsToManager() const { return m_ManagerCallback; }
 
     void RemapRefs(const engine::RefRemap& remap) override;
 

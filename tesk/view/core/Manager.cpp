@@ -116,21 +116,25 @@ void Manager::Add(const std::string& sceneName, std::any data, Callback onShown,
 void Manager::Close(bool immediately)
 {
     State& state = EnsureInitialized();
-    if (state.m_ControllerStack.size() < 2) {
+    Controller* top = TopController();
+    // A top whose scene is gone has nothing to hide, and a shield raised for it would never come
+    // down again.
+    if (state.m_ControllerStack.size() < 2 || !top) {
         return;
     }
     ActivatePreviousController(true);
-    Controller* top = TopController();
     if (immediately) {
         OnHidden(top);
         return;
     }
-    if (ManagerObject* object = state.Object.Get()) {
+    // A top still sliding back after an unfinished swipe drops this hide, and its slide-back tells
+    // the stack nothing when it ends: a shield raised now would stay up for good.
+    const SceneAnimation* animation = top->Animation.Get();
+    const bool hideDropped = animation && animation->IsLocked() && !animation->ReportsToManager();
+    if (ManagerObject* object = state.Object.Get(); object && !hideDropped) {
         object->ShieldOn();
     }
-    if (top) {
-        top->Hide(true);
-    }
+    top->Hide(true);
 }
 
 void Manager::CloseTwice()
@@ -484,6 +488,12 @@ void Manager::SetSceneAnimationDuration(float seconds)
 ManagerObject* Manager::Object()
 {
     return EnsureInitialized().Object.Get();
+}
+
+bool Manager::IsInitialized()
+{
+    const engine::Engine* engine = engine::Engine::Current();
+    return engine && engine->FindModule<State>();
 }
 
 } // namespace Tesk::View

@@ -91,6 +91,8 @@ public:
 
     // The one manager object (null only when its template is missing).
     static ManagerObject* Object();
+    // Whether the stack has started in this run; asking does not start it.
+    static bool IsInitialized();
 
 private:
     struct State;

@@ -25,6 +25,7 @@ namespace {
 // About a dozen samples at 60 frames a second span the 0.2 s the gesture looks back over.
 constexpr size_t kTouchCapacity = 64;
 constexpr size_t kRaycastCapacity = 64;
+constexpr size_t kScrollCapacity = 16;
 
 } // namespace
 
@@ -84,6 +85,8 @@ void ManagerObject::OnCreate()
     m_Pointer = engine::PointerEvent{};
     m_TouchList.reserve(kTouchCapacity);
     m_UIRaycastResult.reserve(kRaycastCapacity);
+    m_VerticalScrolls.reserve(kScrollCapacity);
+    m_ScrollScratch.reserve(kScrollCapacity);
     m_FadeInEase = GetEasingFunction(m_FadeInEaseType);
     m_FadeOutEase = GetEasingFunction(m_FadeOutEaseType);
 }
@@ -409,13 +412,14 @@ void ManagerObject::UpdateVerticalScrolls()
         return;
     }
     m_VerticalScrolls.clear();
-    std::vector<engine::ScrollView*> scrolls;
-    grabbed->GetSceneObject()->GetComponentsInChildren(scrolls, true);
-    for (engine::ScrollView* scroll : scrolls) {
+    m_ScrollScratch.clear();
+    grabbed->GetSceneObject()->GetComponentsInChildren(m_ScrollScratch, true);
+    for (engine::ScrollView* scroll : m_ScrollScratch) {
         if (scroll->IsVertical()) {
             m_VerticalScrolls.emplace_back(scroll);
         }
     }
+    m_ScrollScratch.clear();
 }
 
 void ManagerObject::EnableVerticalScrolls(bool isEnable)

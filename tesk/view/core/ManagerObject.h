@@ -123,6 +123,7 @@ private:
     glm::vec3 m_PrevMousePosition{0.0f};
     engine::Ref<engine::Transform> m_TopAnimation;
     std::vector<engine::Ref<engine::ScrollView>> m_VerticalScrolls;
+    std::vector<engine::ScrollView*> m_ScrollScratch; // the search's own list, empty between presses
     std::vector<engine::UiHit> m_UIRaycastResult;
     engine::PointerEvent m_Pointer;
     std::vector<Touch::TouchInfo> m_TouchList;

@@ -9,8 +9,8 @@ namespace Tesk::View {
 
 void CameraDestroyer::OnDestroy()
 {
-    // At the end of the run the manager object may be gone before this camera.
-    if (engine::Engine::Current()) {
+    // Asking the stack must not start it (a camera going at the end of a run that never used it).
+    if (Manager::IsInitialized()) {
         if (ManagerObject* object = Manager::Object()) {
             object->ActivateBackgroundCamera(true);
         }

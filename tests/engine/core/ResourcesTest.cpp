@@ -165,6 +165,9 @@ TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
         {Level(R"("two")"), R"(Level/Level3.json: datas[2].countObject: expected an integer, got "two")"},
         {Level("2.5"), "Level/Level3.json: datas[2].countObject: expected an integer, got 2.5"},
         {Level("4294967296"), "Level/Level3.json: datas[2].countObject: integer out of range: 4294967296"},
+        // Beyond every integer type: must be refused, not wrapped round or cast with undefined results.
+        {Level("18446744073709551615"), "Level/Level3.json: datas[2].countObject: integer out of range: 18446744073709551615"},
+        {Level("1e30"), "Level/Level3.json: datas[2].countObject: expected an integer, got 1e+30"},
         {R"({"datas": [{"name": "cat"}]})", "Level/Level3.json: datas[0].countObject: missing"},
         {R"({"datas": {"name": "cat"}})", R"(Level/Level3.json: datas: expected an array, got {"name":"cat"})"},
         {R"({"datas": [7]})", "Level/Level3.json: datas[0]: expected an object, got 7"},
@@ -228,6 +231,19 @@ TEST_F(ResourcesTest, RegisteredTemplateIsBuiltOnceAndKeepsItsIdentity)
     SceneObject* copy = SceneObject::Instantiate(first);
     ASSERT_NE(copy->GetComponent<Spin>(), nullptr);
     EXPECT_EQ(copy->GetComponent<Spin>()->speed, 3);
+}
+
+TEST_F(ResourcesTest, ATemplateBuilderThatThrowsIsOneLineAndNothing)
+{
+    Resources::RegisterTemplate("Test/Throws", [](SceneObject& root) {
+        root.AddComponent<Spin>();
+        throw std::runtime_error("no parts");
+    });
+    const size_t objects = Engine().ObjectCount();
+    EXPECT_EQ(Resources::LoadTemplate("Test/Throws"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("Test/Throws"), nullptr);
+    EXPECT_EQ(LogLines(), Lines{"Test/Throws: the template's builder failed: no parts"});
+    EXPECT_EQ(Engine().ObjectCount(), objects) << "the half-built template is gone";
 }
 
 TEST_F(ResourcesTest, JsonTemplateBuildsItsTreeAndAnUnknownComponentTypeFailsIt)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/HeadlessPlatform.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,3 +307,34 @@ TEST_F(SceneObjectTest, SendMessageReachesReceiversAndLogsWhenNoneHandlesIt)
 
 } // namespace
 } // namespace engine
+
+namespace {
+
+// A system that adds and removes systems while it runs (a module made at first use inside another
+// module's step): the walk must neither run a moved-from step nor skip or overrun entries.
+TEST(EngineSystems, SystemsMayAddAndRemoveSystemsWhileTheyRun)
+{
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
+    std::vector<std::string> ran;
+    int added = 0;
+    int doomed = 0;
+    doomed = engine.AddSystem(engine::Phase::Tweens, [&] { ran.push_back("doomed"); });
+    engine.AddSystem(engine::Phase::Tweens, [&] {
+        ran.push_back("adder");
+        engine.RemoveSystem(doomed);
+        for (int i = 0; i < 64 && added == 0; ++i) {
+            engine.AddSystem(engine::Phase::Tweens, [&] { ran.push_back("added"); });
+        }
+        added = 1;
+    });
+    engine.Step();
+    engine.Step();
+    // First frame: doomed ran before the adder removed it; the 64 new ones wait for the next walk.
+    ASSERT_GE(ran.size(), 2u);
+    EXPECT_EQ(ran[0], "doomed");
+    EXPECT_EQ(ran[1], "adder");
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "doomed"), 1);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "added"), 64);
+}
+
+} // namespace

@@ -369,4 +369,22 @@ TEST_F(ManagerTest, AScreenWithAnEmptySceneNameIsStackedWhileNoLoadingNameIsSet)
     EXPECT_EQ(Manager::loadingController(), nullptr);
 }
 
+// A single-mode load of a scene without a screen leaves the stack naming screens that are gone; a
+// Close then has nothing to hide and must not raise a shield that nothing lowers.
+TEST_F(ManagerTest, CloseWithAGoneTopRaisesNoShield)
+{
+    Engine().RegisterScene("Empty", [](engine::Scene) { engine::SceneObject::Create("Nothing"); });
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Popup");
+    Advance(0.5);
+    Engine().LoadScene("Empty", engine::LoadSceneMode::Single);
+    Step(2);
+    ASSERT_EQ(Manager::stackCount(), 2);
+    EXPECT_EQ(Manager::TopController(), nullptr);
+    Manager::Close();
+    Manager::CloseTwice();
+    EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+}
+
 } // namespace

@@ -169,6 +169,24 @@ TEST_F(SwipeBackTest, ASlowShortDragSlidesBackWithoutASecondOnShown)
     EXPECT_FALSE(Manager::TopController()->Animation->IsLocked());
 }
 
+// The back key during the slide back: the locked transition drops the close, and the shield must
+// not stay up waiting for a hide that never comes.
+TEST_F(SwipeBackTest, TheBackKeyDuringASlideBackLeavesNoShieldUp)
+{
+    Open("GamePlay", "Full");
+    Drag(100, 960, 100.0f, 5);
+    HoldAndRelease();
+    Key(engine::Key::Escape);
+    Advance(1.0);
+    EXPECT_EQ(Object().GetState(), Tesk::View::ManagerObject::State::SHIELD_OFF);
+    EXPECT_FALSE(Manager::IsActiveShield());
+    EXPECT_EQ(Manager::stackCount(), 2);
+    // The screen can still be closed afterwards.
+    Key(engine::Key::Escape);
+    Advance(0.5);
+    EXPECT_EQ(Manager::stackCount(), 1);
+}
+
 struct NoGrabCase {
     const char* name;
     const char* main;
