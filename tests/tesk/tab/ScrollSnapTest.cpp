@@ -1,9 +1,5 @@
 #include "tests/support/EngineFixture.h"
-
-#include "engine/core/SceneObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/LayoutRect.h"
-#include "engine/ui/ScrollSnap.h"
+#include "tests/tesk/tab/SnapScene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +12,7 @@ class ScrollSnapTest : public tesk::test::EngineFixture {
 protected:
     void SetUp() override
     {
-        LoadScene("Snap", [](engine::Scene) {
-            engine::SceneObject* canvasObject = engine::SceneObject::Create("Canvas");
-            auto* canvasRect = canvasObject->AddComponent<engine::LayoutRect>();
-            canvasRect->SetSizeDelta({200, 300});
-            canvasObject->AddComponent<engine::Canvas>();
-            engine::SceneObject* scroller = engine::SceneObject::Create("Scroller");
-            auto* viewport = scroller->AddComponent<engine::LayoutRect>();
-            viewport->SetParent(canvasRect, false);
-            viewport->SetSizeDelta({200, 300});
-            engine::SceneObject* content = engine::SceneObject::Create("Content");
-            auto* contentRect = content->AddComponent<engine::LayoutRect>();
-            contentRect->SetParent(viewport, false);
-            contentRect->SetAnchorMin({0, 0.5f});
-            contentRect->SetAnchorMax({0, 0.5f});
-            contentRect->SetPivot({0, 0.5f});
-            contentRect->SetSizeDelta({800, 300});
-            contentRect->SetAnchoredPosition({0, 0});
-            for (int i = 0; i < 4; ++i) {
-                engine::SceneObject* page = engine::SceneObject::Create("Page");
-                page->AddComponent<engine::LayoutRect>()->SetParent(contentRect, false);
-            }
-            auto* snap = scroller->AddComponent<engine::ScrollSnap>();
-            snap->SetContent(contentRect);
-        });
+        LoadScene("Snap", [](engine::Scene) { tesk::test::BuildSnapScroller(4); });
         Step();
         m_Snap = Engine().FindObject("Scroller")->GetComponent<engine::ScrollSnap>();
         m_Content = m_Snap->GetContent();
