@@ -87,6 +87,11 @@ Material ReadMaterial(const JsonReader& node)
     node.RequireObject();
     Material material;
     material.color = node.Vec4("color", glm::vec4(1.0f));
+    material.outlineWidth = node.Float("outlineWidth", 0.0f);
+    if (!(material.outlineWidth >= 0.0f) || material.outlineWidth > 1.0f) {
+        node.Fail("outlineWidth", "expected a number from 0 to 1");
+    }
+    material.outlineColor = node.Vec4("outlineColor", glm::vec4(1.0f));
     if (node.Has("texture")) {
         material.texture = node.String("texture");
         if (material.texture.empty()) {

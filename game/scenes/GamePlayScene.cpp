@@ -103,8 +103,9 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
     controller->SetCamera(camera);
 
     // The playing surface and the walls around it.
+    // A mid-toned felt, so that the dark silhouettes and the stickers' light borders both read on it.
     engine::SceneObject* board = MakeBlock("Board", {0.0f, -0.5f, 0.0f}, {kBoardWidth, 1.0f, kBoardDepth},
-        {0.98f, 0.96f, 0.92f, 1.0f}, nullptr);
+        {0.45f, 0.66f, 0.62f, 1.0f}, nullptr);
     board->SetTag(BehaviourController::BACKGROUND);
     const glm::vec4 wallColor{0.55f, 0.42f, 0.32f, 1.0f};
     // Low enough that the camera sees over the far one, high enough to stop sliding pieces.

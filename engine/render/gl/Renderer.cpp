@@ -75,13 +75,14 @@ layout(location = 2) in vec2 a_Uv;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProjection;
 uniform mat3 u_NormalMatrix;
+uniform float u_Inflate;
 out vec3 v_Normal;
 out vec2 v_Uv;
 void main() {
     v_Normal = u_NormalMatrix * a_Normal;
     // Pictures are stored top row first; mesh uvs start at the lower-left.
     v_Uv = vec2(a_Uv.x, 1.0 - a_Uv.y);
-    gl_Position = u_ViewProjection * (u_Model * vec4(a_Position, 1.0));
+    gl_Position = u_ViewProjection * (u_Model * vec4(a_Position + a_Normal * u_Inflate, 1.0));
 }
 )";
 
@@ -93,8 +94,13 @@ uniform sampler2D u_Texture;
 uniform vec3 u_ToLight;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
+uniform int u_Unlit;
 out vec4 o_Color;
 void main() {
+    if (u_Unlit != 0) {
+        o_Color = u_Color;
+        return;
+    }
     vec3 normal = normalize(v_Normal);
     float diffuse = max(dot(normal, u_ToLight), 0.0);
     vec4 base = u_Color * texture(u_Texture, v_Uv);
@@ -327,7 +333,7 @@ struct Renderer::State {
     GLuint uiProgram = 0, meshProgram = 0, blurProgram = 0, copyProgram = 0, downsampleProgram = 0;
     GLint uiViewProjection = -1, uiAlphaOnly = -1;
     GLint meshModel = -1, meshViewProjection = -1, meshNormalMatrix = -1, meshColor = -1, meshToLight = -1,
-          meshLightColor = -1, meshAmbient = -1;
+          meshLightColor = -1, meshAmbient = -1, meshInflate = -1, meshUnlit = -1;
     GLint blurStep = -1, downsampleTexel = -1;
     GLuint uiVertexArray = 0, uiVertexBuffer = 0, uiIndexBuffer = 0, emptyVertexArray = 0;
     GLuint white = 0;
@@ -418,6 +424,8 @@ void Renderer::State::Init()
     meshToLight = glGetUniformLocation(meshProgram, "u_ToLight");
     meshLightColor = glGetUniformLocation(meshProgram, "u_LightColor");
     meshAmbient = glGetUniformLocation(meshProgram, "u_Ambient");
+    meshInflate = glGetUniformLocation(meshProgram, "u_Inflate");
+    meshUnlit = glGetUniformLocation(meshProgram, "u_Unlit");
     blurStep = glGetUniformLocation(blurProgram, "u_Step");
     downsampleTexel = glGetUniformLocation(downsampleProgram, "u_SourceTexel");
 
@@ -911,6 +919,20 @@ bool Renderer::State::DrawMesh(MeshRenderer& renderer, const Frustum& frustum)
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(mesh->vertexArray);
+    if (material.outlineWidth > 0.0f) {
+        // The border: the mesh grown along its normals, inside out, in one flat colour. Only its far
+        // side is drawn, so it shows just where it stands out past the mesh's silhouette.
+        glUniform1f(meshInflate, material.outlineWidth);
+        glUniform1i(meshUnlit, 1);
+        glUniform4fv(meshColor, 1, glm::value_ptr(material.outlineColor));
+        glCullFace(GL_FRONT);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        glCullFace(GL_BACK);
+        glUniform1f(meshInflate, 0.0f);
+        glUniform1i(meshUnlit, 0);
+        glUniform4fv(meshColor, 1, glm::value_ptr(material.color));
+        ++stats.drawCalls;
+    }
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;

@@ -77,6 +77,38 @@ TEST_F(SceneRenderTest, MeshIsLitByTheLightAndBackFacesAreNotDrawn)
     EXPECT_EQ(Renderer().LastFrame().meshes, 0) << "behind the camera it is culled";
 }
 
+// A sticker's light edge: a border in its own colour around the silhouette, the mesh itself
+// unchanged inside it.
+TEST_F(SceneRenderTest, AnOutlineDrawsABorderAroundTheSilhouetteOnly)
+{
+    ASSERT_TRUE(Ready());
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
+    engine::MeshRenderer* box = MakeMesh("Box", engine::MakeBox({2, 2, 2}), {1, 0, 0, 1}, {0, 0, 0});
+    Renderer().Lighting().direction = {0, 0, 1};
+    Renderer().Lighting().color = {1, 1, 1};
+    Renderer().Lighting().ambient = {0, 0, 0};
+    Step();
+    const int cx = kWidth / 2;
+    const int cy = kHeight / 2;
+    // Find the box's right edge on the middle row, then look just past it.
+    int edge = cx;
+    while (edge < kWidth - 1 && Pixel(edge + 1, cy) != kBlack) {
+        ++edge;
+    }
+    ASSERT_LT(edge, kWidth - 8);
+    EXPECT_EQ(Pixel(edge + 3, cy), kBlack);
+    const unsigned inside = Pixel(cx, cy);
+
+    engine::Material material = box->GetMaterial();
+    material.outlineWidth = 0.3f;
+    material.outlineColor = {1, 1, 1, 1};
+    box->SetMaterial(material);
+    Step();
+    EXPECT_EQ(Pixel(edge + 3, cy), 0xFFFFFFu) << "the border just outside the silhouette";
+    EXPECT_EQ(Pixel(cx, cy), inside) << "the mesh itself is drawn as before";
+    EXPECT_EQ(Pixel(2, 2), kBlack) << "nothing far from it";
+}
+
 TEST_F(SceneRenderTest, NearerMeshHidesFartherOneAndSeeThroughBlendsOver)
 {
     ASSERT_TRUE(Ready());
