@@ -17,7 +17,8 @@ struct Material {
     glm::vec4 color{1.0f};
     std::string texture; // empty: none
     // A border drawn around the mesh's silhouette (a sticker's light edge): the mesh grown by this
-    // much along its normals, in its own units, seen only where it stands out; 0 for none.
+    // fraction in its outline plane (x, y) about its origin, seen only where it stands out past the
+    // mesh; 0 for none.
     float outlineWidth = 0.0f;
     glm::vec4 outlineColor{1.0f};
 };

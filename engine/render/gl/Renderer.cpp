@@ -82,7 +82,10 @@ void main() {
     v_Normal = u_NormalMatrix * a_Normal;
     // Pictures are stored top row first; mesh uvs start at the lower-left.
     v_Uv = vec2(a_Uv.x, 1.0 - a_Uv.y);
-    gl_Position = u_ViewProjection * (u_Model * vec4(a_Position + a_Normal * u_Inflate, 1.0));
+    // A border pass grows the mesh in its outline plane (x, y) about its own origin.
+    vec3 position = a_Position;
+    position.xy *= 1.0 + u_Inflate;
+    gl_Position = u_ViewProjection * (u_Model * vec4(position, 1.0));
 }
 )";
 
@@ -920,14 +923,15 @@ bool Renderer::State::DrawMesh(MeshRenderer& renderer, const Frustum& frustum)
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(mesh->vertexArray);
     if (material.outlineWidth > 0.0f) {
-        // The border: the mesh grown along its normals, inside out, in one flat colour. Only its far
-        // side is drawn, so it shows just where it stands out past the mesh's silhouette.
+        // The border: the mesh grown in its outline plane, in one flat colour, pushed back in depth
+        // so that the mesh itself wins wherever the two meet; it shows only where it stands out.
         glUniform1f(meshInflate, material.outlineWidth);
         glUniform1i(meshUnlit, 1);
         glUniform4fv(meshColor, 1, glm::value_ptr(material.outlineColor));
-        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 8.0f);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        glCullFace(GL_BACK);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glUniform1f(meshInflate, 0.0f);
         glUniform1i(meshUnlit, 0);
         glUniform4fv(meshColor, 1, glm::value_ptr(material.color));

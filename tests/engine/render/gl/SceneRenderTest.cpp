@@ -100,7 +100,7 @@ TEST_F(SceneRenderTest, AnOutlineDrawsABorderAroundTheSilhouetteOnly)
     const unsigned inside = Pixel(cx, cy);
 
     engine::Material material = box->GetMaterial();
-    material.outlineWidth = 0.3f;
+    material.outlineWidth = 0.3f; // 30% wider and higher: a ring well past the box's face
     material.outlineColor = {1, 1, 1, 1};
     box->SetMaterial(material);
     Step();
