@@ -1317,12 +1317,22 @@ void PhysicsWorld::ApplyKinematic(BodyRecord* record)
     }
 }
 
+namespace {
+
+// A change to a dynamic body in the world must wake it, or a sleeping body ignores the change.
+void WakeIfSimulated(BodyRecord& record)
+{
+    if (record.inWorld && !record.kinematicApplied) {
+        record.body->activate(true);
+    }
+}
+
+} // namespace
+
 void PhysicsWorld::ApplyConstraints(BodyRecord* record)
 {
     record->impl->ApplyFactors(*record);
-    if (record->inWorld && !record->kinematicApplied) {
-        record->body->activate(true);
-    }
+    WakeIfSimulated(*record);
 }
 
 void PhysicsWorld::ApplyMass(BodyRecord* record)
@@ -1345,9 +1355,7 @@ void PhysicsWorld::SetLinearVelocity(BodyRecord* record, const glm::vec3& veloci
 {
     btRigidBody& body = *record->body;
     body.setLinearVelocity(ToBt(velocity) * body.getLinearFactor());
-    if (record->inWorld && !record->kinematicApplied) {
-        body.activate(true);
-    }
+    WakeIfSimulated(*record);
 }
 
 glm::vec3 PhysicsWorld::AngularVelocity(const BodyRecord* record)
@@ -1359,9 +1367,7 @@ void PhysicsWorld::SetAngularVelocity(BodyRecord* record, const glm::vec3& veloc
 {
     btRigidBody& body = *record->body;
     body.setAngularVelocity(ToBt(velocity) * body.getAngularFactor());
-    if (record->inWorld && !record->kinematicApplied) {
-        body.activate(true);
-    }
+    WakeIfSimulated(*record);
 }
 
 bool PhysicsWorld::IsSleeping(const BodyRecord* record)
