@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ConvexContactAlgorithm.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/ShapeGeometry.h"
 
@@ -303,6 +305,7 @@ struct BoxCast {
 
 struct PhysicsWorld::Impl {
     Impl();
+    static btDefaultCollisionConstructionInfo ConfigurationInfo();
     ~Impl();
 
     // Structure and poses -------------------------------------------------------------------------
@@ -339,8 +342,9 @@ struct PhysicsWorld::Impl {
     Engine* engine = nullptr;
     int systemId = 0;
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{ConfigurationInfo()};
     btCollisionDispatcher dispatcher{&configuration};
+    ConvexContactAlgorithm::CreateFunc convexContacts;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -357,8 +361,16 @@ struct PhysicsWorld::Impl {
     btCollisionObject castObject;
 };
 
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::ConfigurationInfo()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(ConvexContactAlgorithm::PoolElementSize());
+    return info;
+}
+
 PhysicsWorld::Impl::Impl()
 {
+    ConvexContactAlgorithm::Register(dispatcher, convexContacts);
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     // Static and sleeping objects keep their bounds; the world updates bounds of what it moves.
     world.setForceUpdateAllAabbs(false);
@@ -501,7 +513,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
             margin = 0.0f;
             computer.compute(coords.data(), 3 * sizeof(float), count, 0.0f, 0.0f);
         }
-        auto hull = std::make_unique<btConvexHullShape>();
+        auto hull = std::make_unique<HullShape>();
         for (int i = 0; i < computer.vertices.size(); ++i) {
             hull->addPoint(computer.vertices[i], false);
         }
@@ -509,7 +521,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
             // Every point the same: a point hull.
             hull->addPoint(btVector3(coords[0], coords[1], coords[2]), false);
         }
-        hull->recalcLocalAabb();
+        hull->Finish();
         hull->setMargin(std::max(margin, 0.0f));
         c.shape = std::move(hull);
         break;

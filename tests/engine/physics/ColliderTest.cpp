@@ -1,6 +1,7 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace engine::test {
 namespace {
@@ -82,6 +83,33 @@ TEST_F(PhysicsTest, BodiesRestOnTheSurfacesOfTheirShapes)
     EXPECT_NEAR(Pos(box).y, 0.5f, 0.01f);
     EXPECT_NEAR(Pos(ball).y, 0.3f, 0.01f);
     EXPECT_NEAR(Pos(prism).y, 0.2f, 0.01f);
+}
+
+// Flat pieces dropped on each other, as in the game: hull on hull, every face resting on the next,
+// a little off centre. The stack stands at its pieces' own heights and goes to sleep.
+TEST_F(PhysicsTest, StackOfHullPiecesSettlesAndSleeps)
+{
+    StaticBox("Board", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<glm::vec3> octagon;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+        octagon.emplace_back(0.4f * std::cos(a), -0.1f, 0.3f * std::sin(a));
+        octagon.emplace_back(0.4f * std::cos(a), 0.1f, 0.3f * std::sin(a));
+    }
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* piece = Make("Piece", {0.03f * static_cast<float>(i % 3), 0.15f + 0.3f * static_cast<float>(i), 0});
+        piece->GetTransform()->SetEulerAngles({0, 25.0f * static_cast<float>(i), 0});
+        piece->AddComponent<ConvexHullCollider>()->SetPoints(octagon);
+        piece->AddComponent<RigidBody>()->SetConstraints(BodyConstraints::FreezeRotationX | BodyConstraints::FreezeRotationZ);
+        pieces.push_back(piece);
+    }
+    Advance(6.0);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Pos(pieces[i]).y, 0.1f + 0.2f * static_cast<float>(i), 0.01f);
+        EXPECT_TRUE(Body(pieces[i])->IsSleeping());
+    }
 }
 
 TEST_F(PhysicsTest, ShapeFollowsSizeAndScaleChangesAtOnce)

@@ -1,0 +1,149 @@
+#include "engine/physics/ConvexContactAlgorithm.h"
+
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+#include <new>
+
+namespace engine::physics_detail {
+
+// Closest points nearer than this give no usable direction.
+constexpr btScalar kTouching = 1e-6f;
+// A quick answer counts when it is proven to this length (a tenth of a millimetre at our scale).
+constexpr btScalar kProven = 1e-4f;
+
+btCollisionAlgorithm* ConvexContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1)
+{
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ConvexContactAlgorithm));
+    return new (memory) ConvexContactAlgorithm(info, body0, body1, *this);
+}
+
+ConvexContactAlgorithm::ConvexContactAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
+    const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, CreateFunc& shared)
+    : btActivatingCollisionAlgorithm(info, body0, body1)
+    , m_Shared(shared)
+    , m_Manifold(info.m_manifold)
+{
+}
+
+ConvexContactAlgorithm::~ConvexContactAlgorithm()
+{
+    if (m_OwnManifold && m_Manifold) {
+        m_dispatcher->releaseManifold(m_Manifold);
+    }
+}
+
+void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1, const btDispatcherInfo& dispatchInfo, btManifoldResult* result)
+{
+    if (!m_Manifold) {
+        m_Manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+        m_OwnManifold = true;
+    }
+    result->setPersistentManifold(m_Manifold);
+
+    const auto* shape0 = static_cast<const btConvexShape*>(body0->getCollisionShape());
+    const auto* shape1 = static_cast<const btConvexShape*>(body1->getCollisionShape());
+    const btTransform& pose0 = body0->getWorldTransform();
+    const btTransform& pose1 = body1->getWorldTransform();
+    const btScalar margins = shape0->getMargin() + shape1->getMargin();
+    // Contacts are kept up to this far apart.
+    const btScalar keep = m_Manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+
+    if (m_AxisValid) {
+        const btVector3 axis = m_Axis.normalized();
+        // The first core's lowest point along the axis and the second's highest.
+        const btVector3 low0 = pose0(shape0->localGetSupportVertexWithoutMarginNonVirtual((-axis) * pose0.getBasis()));
+        const btVector3 high1 = pose1(shape1->localGetSupportVertexWithoutMarginNonVirtual(axis * pose1.getBasis()));
+        // The cores (the shapes without their margins) further apart than this have no contact.
+        if (axis.dot(low0) - axis.dot(high1) > margins + keep) {
+            // Apart: the search would report nothing, and what the manifold holds goes as it would.
+            Finish(result);
+            return;
+        }
+    }
+
+    // The quick search starts from the last direction, in the first shape's frame: between steps
+    // it hardly turns, and the search then ends in a step or two.
+    const btVector3 guess = m_AxisValid ? m_Axis * pose0.getBasis() : btVector3(0.0f, 1.0f, 0.0f);
+    btGjkEpaSolver2::sResults found;
+    if (btGjkEpaSolver2::Distance(shape0, pose0, shape1, pose1, guess, found)) {
+        // Its closest points are points of the two cores, so their distance is at least the cores'
+        // distance; the gap along the line through them is at most that. When the two agree the
+        // answer is proven. (They part when flat faces meet: the points are then found again from
+        // directions that several corners answer equally.)
+        const btVector3 apart = found.witnesses[0] - found.witnesses[1];
+        const btScalar length = apart.length();
+        if (length > kTouching) {
+            const btVector3 normal = apart / length;
+            const btVector3 low0 = pose0(shape0->localGetSupportVertexWithoutMarginNonVirtual((-normal) * pose0.getBasis()));
+            const btVector3 high1 = pose1(shape1->localGetSupportVertexWithoutMarginNonVirtual(normal * pose1.getBasis()));
+            const btScalar gap = normal.dot(low0) - normal.dot(high1);
+            if (length - gap <= kProven) {
+                m_Axis = apart;
+                m_AxisValid = true;
+                const btScalar distance = length - margins;
+                if (distance < keep) {
+                    result->addContactPoint(normal, found.witnesses[1] + normal * shape1->getMargin(), distance);
+                }
+                Finish(result);
+                return;
+            }
+        }
+    }
+
+    // Overlapping cores, touching cores or an unproven answer: Bullet's own full test, which
+    // handles them all.
+    btGjkPairDetector::ClosestPointInput input;
+    const btScalar limit = margins + keep;
+    input.m_maximumDistanceSquared = limit * limit;
+    input.m_transformA = pose0;
+    input.m_transformB = pose1;
+    btGjkPairDetector search(shape0, shape1, &m_Shared.simplex, &m_Shared.penetration);
+    search.getClosestPoints(input, *result, dispatchInfo.m_debugDraw);
+    m_Axis = search.getCachedSeparatingAxis();
+    // A NaN length fails the test as well.
+    m_AxisValid = m_Axis.length2() > kTouching * kTouching;
+    Finish(result);
+}
+
+void ConvexContactAlgorithm::Finish(btManifoldResult* result)
+{
+    if (m_OwnManifold) {
+        result->refreshContactPoints();
+    }
+}
+
+void ConvexContactAlgorithm::getAllContactManifolds(btManifoldArray& manifolds)
+{
+    if (m_Manifold && m_OwnManifold) {
+        manifolds.push_back(m_Manifold);
+    }
+}
+
+void ConvexContactAlgorithm::Register(btCollisionDispatcher& dispatcher, CreateFunc& create)
+{
+    const int hulls[] = {CUSTOM_CONVEX_SHAPE_TYPE, CONVEX_HULL_SHAPE_PROXYTYPE};
+    const int others[] = {CUSTOM_CONVEX_SHAPE_TYPE, CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE};
+    for (const int hull : hulls) {
+        for (const int other : others) {
+            dispatcher.registerCollisionCreateFunc(hull, other, &create);
+            dispatcher.registerCollisionCreateFunc(other, hull, &create);
+        }
+    }
+}
+
+size_t ConvexContactAlgorithm::PoolElementSize()
+{
+    return sizeof(ConvexContactAlgorithm);
+}
+
+} // namespace engine::physics_detail
