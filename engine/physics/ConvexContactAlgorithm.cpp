@@ -87,6 +87,13 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
             const btVector3 low0 = pose0(shape0->localGetSupportVertexWithoutMarginNonVirtual((-normal) * pose0.getBasis()));
             const btVector3 high1 = pose1(shape1->localGetSupportVertexWithoutMarginNonVirtual(normal * pose1.getBasis()));
             const btScalar gap = normal.dot(low0) - normal.dot(high1);
+            if (gap > margins + keep) {
+                // Proven apart along this line, whatever the points were.
+                m_Axis = normal;
+                m_AxisValid = true;
+                Finish(result);
+                return;
+            }
             if (length - gap <= kProven) {
                 m_Axis = apart;
                 m_AxisValid = true;

@@ -12,6 +12,7 @@ void HullShape::Finish()
 {
     const int count = getNumPoints();
     const btVector3* points = getUnscaledPoints();
+    m_BlockedCount = count;
     m_Blocks.assign(static_cast<size_t>((count + 3) / 4), Block{});
     for (int i = 0; i < static_cast<int>(m_Blocks.size()) * 4; ++i) {
         const btVector3& p = points[i < count ? i : 0];
@@ -43,7 +44,11 @@ Indices Min(Indices a, Indices b)
 btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& direction) const
 {
     const int count = getNumPoints();
-    if (count == 0 || m_Blocks.empty()) {
+    if (count != m_BlockedCount) {
+        // Points added since the last Finish: the blocks would answer for another hull.
+        return btConvexHullShape::localGetSupportingVertexWithoutMargin(direction);
+    }
+    if (count == 0) {
         return btVector3(0.0f, 0.0f, 0.0f);
     }
     // The scale applies to the direction instead of every point: the same dot products.

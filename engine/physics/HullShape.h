@@ -34,6 +34,7 @@ private:
         float __attribute__((vector_size(16))) x, y, z;
     };
     std::vector<Block> m_Blocks; // the unscaled points, four to a block, the last padded with the first
+    int m_BlockedCount = 0;      // how many points the blocks hold
 };
 
 } // namespace engine::physics_detail

@@ -74,9 +74,9 @@ public:
         float reach = 0.0f; // the contact distance up to which the pair keeps contacts
     };
 
-    // One more step at these poses. Without `keepPoints` the manifold starts empty, so that only
-    // this step's finding is in it (what the algorithm itself kept stays).
-    Contact Step(const btTransform& pose0, const btTransform& pose1, bool keepPoints = false)
+    // One more step at these poses. The manifold starts empty, so that only this step's finding is
+    // in it (what the algorithm itself kept stays).
+    Contact Step(const btTransform& pose0, const btTransform& pose1)
     {
         m_Object0.setWorldTransform(pose0);
         m_Object1.setWorldTransform(pose1);
@@ -87,7 +87,7 @@ public:
         }
         btManifoldArray manifolds;
         m_Algorithm->getAllContactManifolds(manifolds);
-        for (int m = 0; m < manifolds.size() && !keepPoints; ++m) {
+        for (int m = 0; m < manifolds.size(); ++m) {
             manifolds[m]->clearManifold();
         }
         btManifoldResult result(&wrap0, &wrap1);
@@ -265,19 +265,25 @@ TEST(ConvexContactTest, KeptDirectionNeverHidesAContact)
 }
 
 // The four-at-a-time search picks the same point as Bullet's hull, ties included (a prism has
-// pairs of points equally far along any flat direction).
+// pairs of points equally far along any flat direction), on hulls away from their origin as the
+// colliders' are, and Bullet's own queries reach it.
 TEST(ConvexContactTest, HullShapePicksBulletsExtremePoint)
 {
+    const btVector3 offset(2.0f, 3.0f, -1.5f);
     for (const int corners : {3, 4, 5, 8, 9, 16}) {
         SCOPED_TRACE(corners);
         const std::vector<btVector3> outline = Ellipse(corners, 0.5f, 0.3f);
-        std::unique_ptr<HullShape> ours = Prism(outline, 0.1f, 0.0f);
+        auto ours = std::make_unique<HullShape>();
         btConvexHullShape bullets;
         for (const btVector3& p : outline) {
-            bullets.addPoint(btVector3(p.x(), -0.1f, p.z()), false);
-            bullets.addPoint(btVector3(p.x(), 0.1f, p.z()), false);
+            for (const float y : {-0.1f, 0.1f}) {
+                ours->addPoint(offset + btVector3(p.x(), y, p.z()), false);
+                bullets.addPoint(offset + btVector3(p.x(), y, p.z()), false);
+            }
         }
+        ours->Finish();
         bullets.recalcLocalAabb();
+        ASSERT_EQ(ours->getShapeType(), CUSTOM_CONVEX_SHAPE_TYPE) << "Bullet's hull short cuts would pass the search by";
         std::mt19937 random(3);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         std::vector<btVector3> directions = {{1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 1}};
@@ -285,13 +291,17 @@ TEST(ConvexContactTest, HullShapePicksBulletsExtremePoint)
             directions.emplace_back(unit(random), unit(random), unit(random));
         }
         for (const btVector3& d : directions) {
-            const btVector3 mine = static_cast<const btConvexShape*>(ours.get())->localGetSupportVertexWithoutMarginNonVirtual(d);
             const btVector3 theirs = bullets.localGetSupportVertexWithoutMarginNonVirtual(d);
-            EXPECT_EQ(mine, theirs) << d.x() << ", " << d.y() << ", " << d.z();
+            EXPECT_EQ(ours->localGetSupportingVertexWithoutMargin(d), theirs) << d.x() << ", " << d.y() << ", " << d.z();
+            EXPECT_EQ(ours->localGetSupportVertexWithoutMarginNonVirtual(d), theirs);
         }
         // No farthest point: the first, as Bullet's.
         const btVector3 nan(std::nanf(""), 0.0f, 0.0f);
         EXPECT_EQ(ours->localGetSupportingVertexWithoutMargin(nan), bullets.localGetSupportVertexWithoutMarginNonVirtual(nan));
+        // A point added after the blocks were made still counts.
+        const btVector3 far = offset + btVector3(5.0f, 0.0f, 0.0f);
+        ours->addPoint(far, false);
+        EXPECT_EQ(ours->localGetSupportingVertexWithoutMargin(btVector3(1, 0, 0)), far);
     }
 }
 
