@@ -1,10 +1,15 @@
 #include "tests/game/GameFixture.h"
 
+#include "game/BehaviourController.h"
 #include "game/ResultController.h"
+#include "game/pieces/Sticker.h"
 
 #include "tesk/view/core/Manager.h"
 
 #include "engine/core/Rect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/store/Store.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/LayoutRect.h"
@@ -116,6 +121,40 @@ TEST_F(EndToEndTest, TheBackKeyClosesTheResultAndLeavesTheFinishedBoard)
     EXPECT_EQ(Tesk::View::Manager::TopController(), Game());
     EXPECT_TRUE(Pieces().empty());
     EXPECT_EQ(engine::Store::GetInt("Level"), 1);
+}
+
+// The result screen stacks over the board without stopping its input: a piece on the finished board
+// is still picked up by a press and follows the pointer.
+TEST_F(EndToEndTest, PiecesUnderTheResultScreenStillTakeThePointer)
+{
+    StartGame();
+    ASSERT_TRUE(WaitForInput());
+    Advance(1.0);
+    const glm::vec3 spot = Stickers().front()->GetTransform()->GetPosition();
+    ResultController* result = PlayLevel(2);
+    ASSERT_TRUE(result);
+    Advance(2.0); // the screen is up, the next button faded in
+    ASSERT_TRUE(Pieces().empty());
+
+    // A piece where the first sticker lay, turned like the game's models.
+    engine::SceneObject* object = engine::SceneObject::Create("Left");
+    object->GetTransform()->SetPosition(spot);
+    object->GetTransform()->SetEulerAngles({90.0f, 0.0f, 0.0f});
+    object->AddComponent<engine::BoxCollider>()->SetSize({0.6f, 0.6f, 0.05f});
+    object->AddComponent<engine::RigidBody>()->SetKinematic(true);
+    auto* left = object->AddComponent<Sticker>();
+    Step();
+
+    const glm::vec2 at = ScreenPoint(spot);
+    Press(at.x, at.y);
+    const auto* input = Game()->GetComponent<BehaviourController>();
+    EXPECT_EQ(input->ObjectCurrent(), left);
+    MoveTo(at.x + 60.0f, at.y);
+    Advance(0.5);
+    EXPECT_GT(left->GetTransform()->GetPosition().x - spot.x, 0.01f) << "the piece follows the pointer";
+    Release();
+    EXPECT_EQ(input->ObjectCurrent(), nullptr);
+    EXPECT_EQ(Tesk::View::Manager::TopController(), result) << "the result screen stays on top";
 }
 
 } // namespace
