@@ -87,12 +87,12 @@ void BuildManagerObject(engine::SceneObject& root)
     canvas->SetSortingOrder(kShieldSortingOrder);
 
     engine::SceneObject* shieldObject = Child(*canvasObject, "Shield");
+    // Its own rectangle now: the image would only make one, of the default size, at its first
+    // activation.
+    StretchFull(*engine::LayoutRect::Ensure(*shieldObject));
     auto* shield = shieldObject->AddComponent<engine::Image>();
     shield->SetColor({0.0f, 0.0f, 0.0f, 0.0f});
     shield->SetRaycastTarget(true);
-    if (auto* rect = dynamic_cast<engine::LayoutRect*>(shieldObject->GetTransform())) {
-        StretchFull(*rect);
-    }
     shieldObject->SetActive(false);
 
     manager->SetParts({canvas, bgCamera, uiCamera, uiTopCamera, blur, shield});

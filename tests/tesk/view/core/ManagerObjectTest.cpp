@@ -2,7 +2,9 @@
 
 #include "tesk/view/core/Markers.h"
 
+#include "engine/core/Rect.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutRect.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,31 @@ TEST_F(ManagerObjectTest, APlainShieldOfTheFirstFramesIsLoweredInTheThird)
     EXPECT_EQ(Object().GetState(), State::SHIELD_OFF);
     EXPECT_FALSE(Object().Active());
     EXPECT_FALSE(Shield()->GetSceneObject()->IsActiveSelf());
+}
+
+// The shield is raised for the first time long after the template is built: it covers the whole
+// view then, and catches a press anywhere on it, corners included.
+TEST_F(ManagerObjectTest, TheRaisedShieldCoversTheWholeView)
+{
+    Platform().SetScreen(540, 960, 160.0f);
+    Object().ShieldOn();
+    Step();
+    auto* rect = dynamic_cast<engine::LayoutRect*>(Shield()->GetTransform());
+    ASSERT_TRUE(rect);
+    engine::Rect screen;
+    ASSERT_TRUE(rect->GetScreenRect(screen));
+    EXPECT_NEAR(screen.x, 0.0f, 0.5f);
+    EXPECT_NEAR(screen.y, 0.0f, 0.5f);
+    EXPECT_NEAR(screen.width, 540.0f, 0.5f);
+    EXPECT_NEAR(screen.height, 960.0f, 0.5f);
+    std::vector<engine::UiHit> hits;
+    for (const glm::vec2 at : {glm::vec2(3, 3), glm::vec2(537, 957), glm::vec2(270, 480)}) {
+        engine::PointerEvent press;
+        press.position = at;
+        engine::EventSystem::Current()->RaycastAll(press, hits);
+        ASSERT_FALSE(hits.empty()) << at.x << ", " << at.y;
+        EXPECT_EQ(hits.front().graphic.Get(), Shield()) << at.x << ", " << at.y;
+    }
 }
 
 // Fades ----------------------------------------------------------------------------------------------
