@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/device/Analytics.h"
 #include "engine/device/Vibration.h"
+#include "engine/render/Camera.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/store/Store.h"
@@ -392,9 +393,17 @@ void GamePlayController::PlayEffect(engine::ParticleEffect* eff, const glm::vec3
         eff->Stop();
     }
     engine::Transform* effectTransform = eff->GetTransform();
-    if (engine::Transform* cameraTransform = MainCameraTransform()) {
+    engine::Camera* camera = engine::Camera::Main();
+    if (engine::Transform* cameraTransform = camera ? camera->GetTransform() : nullptr) {
+        // Half the depth, on the same line of sight, so the burst plays in front of the point and
+        // over it on the screen. Under a perspective camera that line runs through the camera:
+        // halving the depth alone would double the burst's distance from the view's centre.
         glm::vec3 local = cameraTransform->InverseTransformPoint(position);
-        local.z *= 0.5f;
+        if (camera->IsOrthographic()) {
+            local.z *= 0.5f;
+        } else {
+            local *= 0.5f;
+        }
         effectTransform->SetPosition(cameraTransform->TransformPoint(local));
         effectTransform->LookAt(cameraTransform->GetPosition());
     } else {

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/BendDeformer.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
@@ -95,6 +96,42 @@ TEST_F(StickingSequenceTest, OnePairFollowsTheTimeline)
     Advance(0.6);
     EXPECT_FLOAT_EQ(game->progressControl->m_ProgressImage->GetFillAmount(), 0.5f);
     EXPECT_TRUE(LogLinesWith("LevelComplete").empty());
+}
+
+// Both bursts come halfway to the camera and play over their points on the screen: the near-flat
+// one over a sticker, the last one over the progress bar, inside the view.
+TEST_F(StickingSequenceTest, TheBurstsPlayInFrontOfTheirPointsOnTheScreen)
+{
+    const engine::Camera* camera = engine::Camera::Main();
+    ASSERT_TRUE(camera);
+    ASSERT_FALSE(camera->IsOrthographic());
+    const glm::vec3 eye = camera->GetTransform()->GetPosition();
+    struct BurstCase {
+        const char* name;
+        engine::ParticleEffect* effect;
+        glm::vec3 point;
+    };
+    const BurstCase cases[] = {
+        {"near-flat burst", Game()->effectOnMatchComplete.Get(), Stickers().front()->GetTransform()->GetPosition()},
+        {"burst at the bar", Game()->effectUIOnMatchComplete.Get(), Game()->progressControl->GetTransform()->GetPosition()},
+    };
+    for (const BurstCase& burst : cases) {
+        SCOPED_TRACE(burst.name);
+        ASSERT_TRUE(burst.effect);
+        Game()->PlayEffect(burst.effect, burst.point);
+        EXPECT_TRUE(burst.effect->IsPlaying());
+        const glm::vec3 at = burst.effect->GetTransform()->GetPosition();
+        const glm::vec3 onScreen = camera->WorldToScreenPoint(at);
+        const glm::vec3 expected = camera->WorldToScreenPoint(burst.point);
+        EXPECT_NEAR(onScreen.x, expected.x, 0.5f);
+        EXPECT_NEAR(onScreen.y, expected.y, 0.5f);
+        EXPECT_NEAR(onScreen.z, 0.5f * expected.z, 1e-3f) << "half the depth";
+        EXPECT_GT(onScreen.x, 0.0f);
+        EXPECT_LT(onScreen.x, static_cast<float>(Platform().Screen().width));
+        EXPECT_GT(onScreen.y, 0.0f);
+        EXPECT_LT(onScreen.y, static_cast<float>(Platform().Screen().height));
+        EXPECT_NEAR(glm::length(at - eye), 0.5f * glm::length(burst.point - eye), 1e-3f);
+    }
 }
 
 TEST_F(StickingSequenceTest, TheBendDeformerOfTheModelFollowsTheAngle)
