@@ -112,7 +112,9 @@ void BuildShield(engine::SceneObject& root)
     StretchFull(*rect);
     auto* image = root.AddComponent<engine::Image>();
     image->SetRaycastTarget(true);
-    root.AddComponent<engine::GroupAlpha>();
+    // Clear until its show clip first poses it, which comes a frame after the shield is made:
+    // the show starts from clear.
+    root.AddComponent<engine::GroupAlpha>()->SetAlpha(0.0f);
     auto* player = root.AddComponent<engine::ClipPlayer>();
     player->AddClip(AlphaClip("ShieldShow", 0.0f, 1.0f));
     player->AddClip(AlphaClip("ShieldHide", 1.0f, 0.0f));

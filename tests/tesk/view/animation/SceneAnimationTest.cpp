@@ -6,6 +6,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Time.h"
+#include "engine/ui/GroupAlpha.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,8 @@ TEST_F(SceneAnimationTest, TheBackdropComesFromSortingOrderOneOnceAndCoversTheCa
         auto* clips = shield->GetComponent<UnscaledLegacyAnimation>();
         ASSERT_TRUE(clips);
         EXPECT_EQ(clips->currentClipName(), "ShieldShow");
+        // Drawn in this frame before the clip first poses it: clear, as the show starts.
+        EXPECT_EQ(shield->GetComponent<engine::GroupAlpha>()->GetAlpha(), 0.0f);
 
         // Hide plays the backdrop's clip even when the transition ignores the request.
         auto* probe = AddProbe(screen);
