@@ -38,6 +38,8 @@ namespace {
 constexpr size_t kMaxQuads = 8192;
 // Frames a GPU mesh may go unused before its buffers are freed.
 constexpr uint64_t kMeshIdleFrames = 120;
+// Gaussian passes of the blur at a quarter of the size, each pair as wide as one-texel steps allow.
+constexpr int kBlurRepeats = 3;
 
 const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_Position;
@@ -1085,10 +1087,10 @@ void Renderer::State::DrawCamera(Camera& camera)
 
 void Renderer::State::Blur(float strength)
 {
-    // Four passes, each a switch of target that the driver must finish before the next: a box
-    // filter down to a quarter of the size, a horizontal and a vertical Gaussian there, and the
-    // result back over the whole view with linear filtering. The box filter first keeps fine detail
-    // from aliasing into stripes; the strength widens the Gaussian's step.
+    // Passes that each switch the target, which the driver must finish before the next: a box
+    // filter down to a quarter of the size, horizontal and vertical Gaussians there, and the result
+    // back over the whole view with linear filtering. The box filter first keeps fine detail from
+    // aliasing into stripes.
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVertexArray);
@@ -1100,23 +1102,27 @@ void Renderer::State::Blur(float strength)
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    const float step = 0.5f + 1.5f * strength;
+    // The folded taps sit between neighbouring texels: a step beyond one texel would skip some and
+    // print a grid. The strength narrows the step within that, and repeats widen the blur.
+    const float step = 0.5f + 0.5f * strength;
     glUseProgram(blurProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, blurB.framebuffer);
-    glBindTexture(GL_TEXTURE_2D, blurA.color);
-    glUniform2f(blurStep, step / static_cast<float>(blurA.width), 0.0f);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindFramebuffer(GL_FRAMEBUFFER, blurA.framebuffer);
-    glBindTexture(GL_TEXTURE_2D, blurB.color);
-    glUniform2f(blurStep, 0.0f, step / static_cast<float>(blurA.height));
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int pass = 0; pass < kBlurRepeats; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, blurB.framebuffer);
+        glBindTexture(GL_TEXTURE_2D, blurA.color);
+        glUniform2f(blurStep, step / static_cast<float>(blurA.width), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, blurA.framebuffer);
+        glBindTexture(GL_TEXTURE_2D, blurB.color);
+        glUniform2f(blurStep, 0.0f, step / static_cast<float>(blurA.height));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
     glViewport(0, 0, scene.width, scene.height);
     glUseProgram(copyProgram);
     glBindTexture(GL_TEXTURE_2D, blurA.color);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    stats.drawCalls += 4;
+    stats.drawCalls += 2 + 2 * kBlurRepeats;
     glEnable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     stats.blurred = true;
