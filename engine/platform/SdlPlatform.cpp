@@ -58,7 +58,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const WindowSettings& settings,
     std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
     platform->m_Window = window;
     platform->m_Context = context;
-    platform->m_Vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    // The offscreen driver takes a swap interval but has no display to wait for: the frame rate
+    // is held there as without vsync, so that a number of frames lasts as long as on a screen.
+    platform->m_Vsync = settings.vsync && driver != "offscreen" && SDL_GL_SetSwapInterval(1) == 0;
     if (!settings.vsync) {
         SDL_GL_SetSwapInterval(0);
     }

@@ -98,6 +98,20 @@ TEST_F(SdlPlatformTest, EscapeAndThePhonesBackKeyAreTheBackKeyAndQuitEndsTheRun)
     EXPECT_TRUE(m_Platform->QuitRequested());
 }
 
+// The offscreen driver accepts vsync but never waits for a display: the frame rate is held at 60
+// there, so a number of frames lasts as long as on a screen (only a lower bound is checked).
+TEST_F(SdlPlatformTest, FramesOnTheOffscreenDriverAreHeldToSixtyASecond)
+{
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    EXPECT_FALSE(m_Platform->HasVsync());
+    m_Platform->Render();
+    const double start = m_Platform->Now();
+    for (int i = 0; i < 6; ++i) {
+        m_Platform->Render();
+    }
+    EXPECT_GE(m_Platform->Now() - start, 6.0 * (1.0 / 60.0) - 0.005);
+}
+
 TEST_F(SdlPlatformTest, TheRealClockMovesOn)
 {
     const double before = m_Platform->Now();
