@@ -17,7 +17,8 @@ namespace apps {
 
 namespace {
 
-constexpr long long kDragStart = 60;
+// Three seconds in: the game's board takes input only after its fade-in and start sequence.
+constexpr long long kDragStart = 180;
 constexpr long long kDragFrames = 30;
 
 // Feeds the window the mouse events of a drag, as a hand on the mouse would make them.
