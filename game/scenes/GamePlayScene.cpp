@@ -7,6 +7,7 @@
 
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
+#include "game/KeepWidthInView.h"
 #include "game/ProgressControl.h"
 
 #include "tesk/view/core/Manager.h"
@@ -97,6 +98,8 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
     cameraObject->SetTag(engine::Camera::kMainCameraTag);
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->SetFieldOfView(60.0f);
+    // Framed on a 9:16 view: taller phones widen the view instead of cutting the walls off.
+    cameraObject->AddComponent<KeepWidthInView>();
     camera->SetClearColor({0.93f, 0.89f, 0.80f, 1.0f});
     cameraObject->GetTransform()->SetPosition({0.0f, 11.0f, -5.0f});
     cameraObject->GetTransform()->LookAt({0.0f, 0.0f, 0.3f});

@@ -1,6 +1,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/BehaviourController.h"
+#include "game/scenes/GameScenes.h"
 #include "game/ProgressControl.h"
 #include "game/pieces/Silhouette.h"
 #include "game/pieces/Sticker.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/TextLabel.h"
 
@@ -187,5 +189,43 @@ TEST_F(StartSequenceTest, PiecesFallAtOnceAndInputWaitsOneSecond)
     Advance(0.3);
     EXPECT_EQ(group->GetAlpha(), 1.0f);
 }
+
+} // namespace
+
+namespace {
+
+// The board was framed on a 9:16 view. On taller views the camera widens its view so that both
+// side walls stay in it; on the framed shape and wider ones the view is the framed 60 degrees.
+struct ViewShape {
+    int width;
+    int height;
+};
+
+class BoardFramingTest : public game::test::GameFixture, public ::testing::WithParamInterface<ViewShape> {};
+
+TEST_P(BoardFramingTest, BothSideWallsStayInView)
+{
+    Platform().SetScreen(GetParam().width, GetParam().height, 160.0f);
+    StartGame();
+    Step(2);
+    const engine::Camera* camera = engine::Camera::Main();
+    ASSERT_TRUE(camera);
+    const float aspect = static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height);
+    if (aspect >= 9.0f / 16.0f - 1e-4f) {
+        EXPECT_FLOAT_EQ(camera->GetFieldOfView(), 60.0f);
+    } else {
+        EXPECT_GT(camera->GetFieldOfView(), 60.0f);
+    }
+    // The board's near corners, where the walls come closest to the view's sides.
+    for (const float side : {-1.0f, 1.0f}) {
+        const glm::vec3 corner(side * kBoardWidth * 0.5f, 0.0f, -kBoardDepth * 0.5f);
+        const glm::vec3 screen = camera->WorldToScreenPoint(corner);
+        EXPECT_GE(screen.x, 0.0f) << side;
+        EXPECT_LE(screen.x, static_cast<float>(GetParam().width)) << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, BoardFramingTest,
+    ::testing::Values(ViewShape{540, 960}, ViewShape{450, 1000}, ViewShape{1080, 2400}, ViewShape{768, 1024}));
 
 } // namespace
