@@ -1,7 +1,6 @@
 #include "game/GamePlayController.h"
 
 #include "game/BehaviourController.h"
-#include "game/PointerRay.h"
 #include "game/ProgressControl.h"
 #include "game/pieces/ObjBase.h"
 #include "game/pieces/Silhouette.h"
@@ -14,8 +13,8 @@
 #include "engine/core/Random.h"
 #include "engine/device/Analytics.h"
 #include "engine/device/Vibration.h"
-#include "engine/render/Camera.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/store/Store.h"
 #include "engine/tween/Tween.h"

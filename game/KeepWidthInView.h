@@ -2,9 +2,8 @@
 
 #include "engine/core/Component.h"
 
-// Widens the vertical field of view of the camera on its object on views narrower than the board
-// was framed for, so that the board's width stays in view on tall phones; on the framed shape and
-// wider ones the field of view is the framed one.
+// Owns the vertical field of view of the camera on its object: the framed one on the framed shape
+// and wider views, widened on narrower ones so that the framed width stays in view on tall phones.
 class KeepWidthInView : public engine::Cloneable<KeepWidthInView> {
 public:
     float fieldOfView = 60.0f;          // degrees, vertical, on the framed shape

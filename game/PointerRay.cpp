@@ -14,9 +14,3 @@ bool MainCameraPointerRay(PointerRayResult& out)
     out.direction = ray.direction;
     return true;
 }
-
-engine::Transform* MainCameraTransform()
-{
-    engine::Camera* camera = engine::Camera::Main();
-    return camera ? camera->GetTransform() : nullptr;
-}

@@ -12,9 +12,3 @@ struct PointerRayResult {
 // False when there is no main camera.
 bool MainCameraPointerRay(PointerRayResult& out);
 
-namespace engine {
-class Transform;
-}
-
-// The main camera's transform, or null.
-engine::Transform* MainCameraTransform();

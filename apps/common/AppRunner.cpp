@@ -18,13 +18,13 @@ namespace apps {
 namespace {
 
 // Three seconds in: the game's board takes input only after its fade-in and start sequence.
-constexpr long long kDragStart = 180;
+constexpr double kDragStartSeconds = 3.0;
 constexpr long long kDragFrames = 30;
 
-// Feeds the window the mouse events of a drag, as a hand on the mouse would make them.
-void PushDragEvent(const AppOptions& options, long long frame, int windowHeight)
+// Feeds the window the mouse events of a drag, as a hand on the mouse would make them; step counts
+// the frames since the drag began.
+void PushDragEvent(const AppOptions& options, long long step, int windowHeight)
 {
-    const long long step = frame - kDragStart;
     if (step < 0 || step > kDragFrames + 1) {
         return;
     }
@@ -158,12 +158,17 @@ int Run(std::string_view program, const std::string& windowTitle, const AppOptio
         renderer = std::make_unique<engine::gl::Renderer>(engine, *window);
     }
     start();
+    const double started = window ? window->Now() : 0.0;
+    long long dragBegan = -1;
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (window && options.drag) {
+            if (dragBegan < 0 && window->Now() - started >= kDragStartSeconds) {
+                dragBegan = frame;
+            }
             int width = 0;
             int height = 0;
             SDL_GetWindowSize(window->Window(), &width, &height);
-            PushDragEvent(options, frame, height);
+            PushDragEvent(options, dragBegan < 0 ? -1 : frame - dragBegan, height);
         }
         engine.Step();
         if (engine.GetPlatform().QuitRequested()) {

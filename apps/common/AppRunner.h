@@ -14,9 +14,9 @@ struct AppOptions {
     std::string screenshot; // a PNG of the last frame drawn (windowed runs)
     int width = 540;        // the window, portrait like the phone the game was made for
     int height = 960;
-    // A scripted drag for smoke runs (windowed): press at the first point in frame 180 (three
-    // seconds in, when the game takes input), move to the second over 30 frames, release; pixels
-    // from the window's lower-left corner.
+    // A scripted drag for smoke runs (windowed): press at the first point three seconds in (when
+    // the game takes input), move to the second over 30 frames, release; pixels from the window's
+    // lower-left corner.
     bool drag = false;
     float dragFrom[2] = {0, 0};
     float dragTo[2] = {0, 0};

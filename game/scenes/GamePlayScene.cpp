@@ -97,9 +97,9 @@ void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options
     engine::SceneObject* cameraObject = MakeChild("Main Camera", root);
     cameraObject->SetTag(engine::Camera::kMainCameraTag);
     auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->SetFieldOfView(60.0f);
-    // Framed on a 9:16 view: taller phones widen the view instead of cutting the walls off.
-    cameraObject->AddComponent<KeepWidthInView>();
+    // Framed at 60 degrees on a 9:16 view; taller phones widen the view instead of cutting the
+    // walls off. The component sets the camera's field of view every frame.
+    cameraObject->AddComponent<KeepWidthInView>()->fieldOfView = 60.0f;
     camera->SetClearColor({0.93f, 0.89f, 0.80f, 1.0f});
     cameraObject->GetTransform()->SetPosition({0.0f, 11.0f, -5.0f});
     cameraObject->GetTransform()->LookAt({0.0f, 0.0f, 0.3f});

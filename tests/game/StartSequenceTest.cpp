@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <typeinfo>
 
 namespace {
@@ -194,16 +195,22 @@ TEST_F(StartSequenceTest, PiecesFallAtOnceAndInputWaitsOneSecond)
 
 namespace {
 
-// The board was framed on a 9:16 view. On taller views the camera widens its view so that both
-// side walls stay in it; on the framed shape and wider ones the view is the framed 60 degrees.
+// The board was framed on a 9:16 view. On taller views the camera widens its view so that the
+// board's whole width (its near corners, where the side walls come closest to the view's edges)
+// stays in it; on the framed shape and wider ones the view is the framed 60 degrees.
 struct ViewShape {
     int width;
     int height;
 };
 
+void PrintTo(const ViewShape& shape, std::ostream* out)
+{
+    *out << shape.width << "x" << shape.height;
+}
+
 class BoardFramingTest : public game::test::GameFixture, public ::testing::WithParamInterface<ViewShape> {};
 
-TEST_P(BoardFramingTest, BothSideWallsStayInView)
+TEST_P(BoardFramingTest, TheBoardsWidthStaysInView)
 {
     Platform().SetScreen(GetParam().width, GetParam().height, 160.0f);
     StartGame();

@@ -266,6 +266,31 @@ TEST_F(BlurTest, BlurChangesWhatLiesUnderTheTopCameraAndNotItsOwnContent)
     EXPECT_EQ(Pixels(), sharp);
 }
 
+// A thin line blurred fades off smoothly to its side: no texel of the quarter-size target is
+// skipped, which would print a grid of bumps.
+TEST_F(BlurTest, AThinLineFadesOffWithoutBumps)
+{
+    ASSERT_TRUE(Ready());
+    engine::Camera* lower = MakeCamera("UICamera", 10.0f, ClearMode::Color, {0, 0, 0, 1});
+    lower->SetOrthographic(true);
+    lower->GetTransform()->SetPosition({-1000, 0, 0});
+    auto* below = MakeCanvas("Below", RenderMode::ScreenSpaceCamera, 0, lower);
+    // 8 pixels wide: two texels of the quarter-size target.
+    MakeImage(*below, "Line", {1, 1, 1, 1}, {112.0f / kWidth, 0}, {120.0f / kWidth, 1});
+    engine::Camera* top = MakeCamera("UITopCamera", 20.0f, ClearMode::DepthOnly);
+    top->SetOrthographic(true);
+    top->GetTransform()->SetPosition({1000, 0, 0});
+    MakeCanvas("Above", RenderMode::ScreenSpaceCamera, 0, top);
+    engine::SceneObject::Create("BlurVolume")->AddComponent<engine::BlurVolume>();
+    Step();
+    ASSERT_TRUE(Renderer().LastFrame().blurred);
+    EXPECT_GT(Channel(116, 160, 0), 30) << "the line is still there, spread";
+    EXPECT_GT(Channel(130, 160, 0), 0) << "and reaches out";
+    for (int x = 117; x < 170; ++x) {
+        EXPECT_LE(Channel(x, 160, 0), Channel(x - 1, 160, 0) + 1) << "a bump at x " << x;
+    }
+}
+
 // Counts allocations made through operator new while armed.
 int g_Allocations = 0;
 bool g_Counting = false;

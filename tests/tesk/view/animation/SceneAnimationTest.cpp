@@ -247,8 +247,12 @@ TEST_F(SceneAnimationTest, TheBackdropComesFromSortingOrderOneOnceAndCoversTheCa
         auto* clips = shield->GetComponent<UnscaledLegacyAnimation>();
         ASSERT_TRUE(clips);
         EXPECT_EQ(clips->currentClipName(), "ShieldShow");
-        // Drawn in this frame before the clip first poses it: clear, as the show starts.
-        EXPECT_EQ(shield->GetComponent<engine::GroupAlpha>()->GetAlpha(), 0.0f);
+        // Drawn in this frame before the clip first poses it: clear, as the show starts; the clip
+        // then brings it up in full.
+        auto* group = shield->GetComponent<engine::GroupAlpha>();
+        EXPECT_EQ(group->GetAlpha(), 0.0f);
+        Advance(0.5);
+        EXPECT_EQ(group->GetAlpha(), 1.0f);
 
         // Hide plays the backdrop's clip even when the transition ignores the request.
         auto* probe = AddProbe(screen);
