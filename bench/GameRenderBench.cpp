@@ -9,6 +9,8 @@
 // resident_mb at the end; the reported time is the mean flight frame. The store and the event log
 // live in a temporary folder, removed afterwards.
 
+#include "bench/ResidentMemory.h"
+
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
 #include "game/GameSetup.h"
@@ -35,15 +37,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <typeinfo>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,14 +54,6 @@ constexpr size_t kWantedFrames = 300;
 constexpr int kDragSteps = 6;      // moves between press and release, one frame each
 constexpr double kFlightLimit = 20.0; // game seconds; the whole sticking sequence lasts about 3
 constexpr int kMissLimit = 40;        // tries without a flight before the board counts as stuck
-
-double ResidentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // The store and the event log of the run, in a folder of its own that goes with it.
 class TemporaryDataFolder {

@@ -6,6 +6,8 @@
 // 99th percentile are reported as counters, with the resident memory; and the time from start-up
 // to the first frame.
 
+#include "bench/ResidentMemory.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/SdlPlatform.h"
@@ -27,12 +29,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -61,14 +60,6 @@ engine::LayoutRect* Element(engine::Component& parent, const char* name, glm::ve
     rect->SetOffsetMin({0, 0});
     rect->SetOffsetMax({0, 0});
     return rect;
-}
-
-double ResidentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Game {
