@@ -18,6 +18,20 @@ constexpr btScalar kTouching = 1e-6f;
 // A quick answer counts when it is proven to this length (a tenth of a millimetre at our scale).
 constexpr btScalar kProven = 1e-4f;
 
+namespace {
+
+// How far the first core (the shape without its margin) lies beyond the second along the unit
+// axis: the first's lowest point minus the second's highest. It never exceeds the cores' distance.
+btScalar CoreGap(const btConvexShape& shape0, const btTransform& pose0, const btConvexShape& shape1,
+    const btTransform& pose1, const btVector3& axis)
+{
+    const btVector3 low0 = pose0(shape0.localGetSupportVertexWithoutMarginNonVirtual((-axis) * pose0.getBasis()));
+    const btVector3 high1 = pose1(shape1.localGetSupportVertexWithoutMarginNonVirtual(axis * pose1.getBasis()));
+    return axis.dot(low0) - axis.dot(high1);
+}
+
+} // namespace
+
 btCollisionAlgorithm* ConvexContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1)
@@ -57,14 +71,11 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     const btScalar margins = shape0->getMargin() + shape1->getMargin();
     // Contacts are kept up to this far apart.
     const btScalar keep = m_Manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    // Cores further apart than this have no contact.
+    const btScalar reach = margins + keep;
 
     if (m_AxisValid) {
-        const btVector3 axis = m_Axis.normalized();
-        // The first core's lowest point along the axis and the second's highest.
-        const btVector3 low0 = pose0(shape0->localGetSupportVertexWithoutMarginNonVirtual((-axis) * pose0.getBasis()));
-        const btVector3 high1 = pose1(shape1->localGetSupportVertexWithoutMarginNonVirtual(axis * pose1.getBasis()));
-        // The cores (the shapes without their margins) further apart than this have no contact.
-        if (axis.dot(low0) - axis.dot(high1) > margins + keep) {
+        if (CoreGap(*shape0, pose0, *shape1, pose1, m_Axis.normalized()) > reach) {
             // Apart: the search would report nothing, and what the manifold holds goes as it would.
             Finish(result);
             return;
@@ -84,10 +95,8 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
         const btScalar length = apart.length();
         if (length > kTouching) {
             const btVector3 normal = apart / length;
-            const btVector3 low0 = pose0(shape0->localGetSupportVertexWithoutMarginNonVirtual((-normal) * pose0.getBasis()));
-            const btVector3 high1 = pose1(shape1->localGetSupportVertexWithoutMarginNonVirtual(normal * pose1.getBasis()));
-            const btScalar gap = normal.dot(low0) - normal.dot(high1);
-            if (gap > margins + keep) {
+            const btScalar gap = CoreGap(*shape0, pose0, *shape1, pose1, normal);
+            if (gap > reach) {
                 // Proven apart along this line, whatever the points were.
                 m_Axis = normal;
                 m_AxisValid = true;
@@ -110,8 +119,7 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     // Overlapping cores, touching cores or an unproven answer: Bullet's own full test, which
     // handles them all.
     btGjkPairDetector::ClosestPointInput input;
-    const btScalar limit = margins + keep;
-    input.m_maximumDistanceSquared = limit * limit;
+    input.m_maximumDistanceSquared = reach * reach;
     input.m_transformA = pose0;
     input.m_transformB = pose1;
     btGjkPairDetector search(shape0, shape1, &m_Shared.simplex, &m_Shared.penetration);
