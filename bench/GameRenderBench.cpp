@@ -24,7 +24,7 @@
 #include "engine/device/Analytics.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/gl/Renderer.h"
+#include "engine/gl/Renderer.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/Store.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
-#include "engine/render/gl/Renderer.h"
+#include "engine/gl/Renderer.h"
 #include "engine/store/DataFolder.h"
 
 #include <SDL.h>

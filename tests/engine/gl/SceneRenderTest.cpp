@@ -1,4 +1,4 @@
-#include "tests/engine/render/gl/GlFixture.h"
+#include "tests/engine/gl/GlFixture.h"
 
 #include "engine/render/BlurVolume.h"
 #include "engine/render/Mesh.h"

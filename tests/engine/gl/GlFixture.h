@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/gl/Renderer.h"
+#include "engine/gl/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRect.h"

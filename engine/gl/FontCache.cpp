@@ -1,4 +1,4 @@
-#include "engine/render/gl/FontCache.h"
+#include "engine/gl/FontCache.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

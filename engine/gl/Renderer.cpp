@@ -1,8 +1,8 @@
-#include "engine/render/gl/Renderer.h"
+#include "engine/gl/Renderer.h"
 
-#include "engine/render/gl/FontCache.h"
-#include "engine/render/gl/GlProgram.h"
-#include "engine/render/gl/TextureCache.h"
+#include "engine/gl/FontCache.h"
+#include "engine/gl/GlProgram.h"
+#include "engine/gl/TextureCache.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/render/gl/TextureCache.h"
+#include "engine/gl/TextureCache.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
