@@ -66,6 +66,7 @@ GamePlayController* GamePlayController::instance()
 
 void GamePlayController::OnCreate()
 {
+    Controller::OnCreate();
     engine::Ref<GamePlayController>& current = InstanceRef();
     if (current.Get() && current.Get() != this) {
         engine::SceneObject::Destroy(this);
