@@ -63,8 +63,9 @@ public:
     TimeState& GetTime() { return m_Time; }
     InputState& GetInput() { return m_Input; }
     ScreenState& GetScreen() { return m_Screen; }
-    int TargetFrameRate() const { return m_TargetFrameRate; }
-    void SetTargetFrameRate(int fps) { m_TargetFrameRate = fps; }
+    // Frames a second the platform paces the loop to; kept by the platform, which reads it.
+    int TargetFrameRate() const { return m_Platform->TargetFrameRate(); }
+    void SetTargetFrameRate(int fps) { m_Platform->SetTargetFrameRate(fps); }
 
     // The engine's instance of module T (T derives from EngineModule and is default-constructible;
     // its constructor may register systems with Engine::Get()).
@@ -190,7 +191,6 @@ private:
     TimeState m_Time;
     InputState m_Input;
     ScreenState m_Screen;
-    int m_TargetFrameRate = -1;
     bool m_FirstFrame = true;
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
