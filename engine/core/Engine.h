@@ -109,7 +109,6 @@ public:
     void RequestDestroy(Object* target);
     void AddRoutine(Routine::Handle handle, Component* owner);
     void StopRoutines(const Component* owner);
-    void DestroyObjectNow(SceneObject* object);
     void BeginCreationBatch();
     void EndCreationBatch();
     // A creation batch for as long as the scope lasts, closed however the scope ends.
@@ -141,6 +140,13 @@ public:
     };
 
 private:
+    // Resources drops a template that failed half built at once: it was never live, so nothing
+    // waits for the end of the frame.
+    friend class Resources;
+
+    // Skips deferred destruction: only for the core's own use at safe points.
+    void DestroyObjectNow(SceneObject* object);
+
     struct SceneRequest {
         bool unload = false;
         std::string name;
