@@ -23,6 +23,10 @@ class ManagerObject;
 class Manager {
 public:
     using Callback = std::function<void()>;
+    // For an application's banner: shown after a delay in seconds, and hidden. The framework itself
+    // calls neither.
+    using ShowBannerDelegate = std::function<void(float delay)>;
+    using HideBannerDelegate = std::function<void()>;
 
     // One screen request.
     class Data {

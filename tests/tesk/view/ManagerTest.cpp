@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 namespace {
 
 using Tesk::View::Manager;
@@ -13,6 +16,10 @@ using Tesk::View::ManagerObject;
 using tesk::test::ScreenSpec;
 using tesk::test::Transition;
 using Strings = std::vector<std::string>;
+
+// Applications bind their banner calls to these, so their shapes are part of the interface.
+static_assert(std::is_same_v<Manager::ShowBannerDelegate, std::function<void(float)>>);
+static_assert(std::is_same_v<Manager::HideBannerDelegate, std::function<void()>>);
 
 class ManagerTest : public tesk::test::ScreenFixture {
 protected:
