@@ -57,13 +57,13 @@ void Manager::Initialize(State& state)
     state.initialized = true;
 
     RegisterDefaultTemplates();
-    engine::SceneObject* prefab = engine::Resources::LoadTemplate("ManagerObject");
-    if (!prefab) {
+    engine::SceneObject* managerTemplate = engine::Resources::LoadTemplate("ManagerObject");
+    if (!managerTemplate) {
         // Nothing of the screen stack can run without it: no shield, no fades, no cameras.
         engine::Log::Write("ManagerObject: the template is missing; the screen stack cannot start");
         std::exit(EXIT_FAILURE);
     }
-    engine::SceneObject* instance = engine::SceneObject::Instantiate(prefab);
+    engine::SceneObject* instance = engine::SceneObject::Instantiate(managerTemplate);
     state.Object = instance->GetComponent<ManagerObject>();
     instance->SetName("ManagerObject");
     if (!state.Object) {
