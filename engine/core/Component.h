@@ -15,9 +15,9 @@ class SceneObject;
 class Transform;
 class RefRemap;
 
-// A behaviour attached to a scene object. The engine calls its hooks in the frame order of the
-// architecture page; a hook may create and destroy objects (destruction is deferred to the end of
-// the frame) and start routines.
+// A behaviour attached to a scene object. The engine calls its hooks in the frame order written at
+// Engine::Step (engine/core/Engine.h); a hook may create and destroy objects (destruction is
+// deferred to the end of the frame) and start routines.
 class Component : public Object {
 public:
     Component() = default;

@@ -56,7 +56,25 @@ public:
     static Engine* Current();
     static Engine& Get();
 
-    // One frame, in the order of the architecture page.
+    // One frame, always in this order:
+    //  1. Clocks and input: the platform reports this frame's pointer, keys and screen size; real
+    //     and unscaled time are read, game time advances by the unscaled delta (at most
+    //     maximumDeltaTime) times the time scale, and the frame count goes up.
+    //  2. Scene operations requested earlier complete, in request order: an unload destroys its
+    //     scene; a load (a single-mode one first destroys every scene but the persistent one)
+    //     builds the scene, runs its creation hooks and raises SceneLoaded. Requests made
+    //     meanwhile wait for the next frame.
+    //  3. Phase::FixedStep (physics), once per fixedDeltaTime of game time owed.
+    //  4. Start hooks of the components that have not started.
+    //  5. Per-frame steps of enabled components on active objects, in creation order.
+    //  6. Frame routines that are due resume.
+    //  7. Phase::Tweens.
+    //  8. Phase::Tasks.
+    //  9. Deferred destruction: what was destroyed goes, with its destruction hooks.
+    // 10. Phase::LateFrame (clip players and animators, the bend deformer, the UI layout), in the
+    //     order the systems were added.
+    // 11. Rendering, last: the render phase draws the frame as the steps above left it, and the
+    //     platform presents it.
     void Step();
 
     Platform& GetPlatform() { return *m_Platform; }
