@@ -51,9 +51,9 @@ void Manager::Initialize(State& state)
     engine::Application::SetTargetFrameRate(60);
     engine::SceneManager::SceneLoaded().Subscribe(&Manager::OnSceneLoaded);
     state.ShieldColor = glm::vec4(0.235f, 0.235f, 0.235f, 0.5f);
-    state.SceneFadeOutDuration = 0.283f;
+    state.SceneFadeOutDuration = kTransitionDuration;
     state.SceneFadeInDuration = 1.0f;
-    state.SceneAnimationDuration = 0.283f;
+    state.SceneAnimationDuration = kTransitionDuration;
     state.initialized = true;
 
     RegisterDefaultTemplates();
@@ -194,7 +194,7 @@ void Manager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode)
         return;
     }
     if (state.m_LoadingSceneName && controller->SceneName() == *state.m_LoadingSceneName) {
-        controller->SetupCanvas(98);
+        controller->SetupCanvas(kLoadingSortingOrder);
         state.m_LoadingController = controller;
         engine::SceneObject::KeepAcrossScenes(controller->GetSceneObject());
         LoadingAnimation(false, {});

@@ -1,5 +1,6 @@
 #include "tesk/view/core/Templates.h"
 
+#include "tesk/view/core/Manager.h"
 #include "tesk/view/core/ManagerObject.h"
 
 #include "engine/anim/AnimationClip.h"
@@ -26,9 +27,9 @@ namespace {
 constexpr float kLowerCameraX = -1000.0f;
 constexpr float kTopCameraX = 1000.0f;
 constexpr float kUiOrthographicSize = 5.0f;
-// Above every screen (0, 2, 4 ...) and the loading screen (98).
+// Above every screen (0, 2, 4 ...) and the loading screen.
 constexpr int kShieldSortingOrder = 100;
-constexpr float kShieldClipSeconds = 0.283f;
+static_assert(kShieldSortingOrder > Manager::kLoadingSortingOrder);
 
 engine::SceneObject* Child(engine::SceneObject& parent, const char* name)
 {
@@ -101,7 +102,7 @@ void BuildManagerObject(engine::SceneObject& root)
 std::shared_ptr<const engine::AnimationClip> AlphaClip(const char* name, float from, float to)
 {
     auto clip = std::make_shared<engine::AnimationClip>(name);
-    clip->AddCurve("", "groupAlpha", engine::AnimationCurve::Linear(0.0f, from, kShieldClipSeconds, to));
+    clip->AddCurve("", "groupAlpha", engine::AnimationCurve::Linear(0.0f, from, Manager::kTransitionDuration, to));
     return clip;
 }
 
