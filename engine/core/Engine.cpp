@@ -105,6 +105,7 @@ void Engine::Step()
     RunSystems(Phase::Tasks);
     FlushDestroyed();
     RunSystems(Phase::LateFrame);
+    RunSystems(Phase::Render);
     m_Platform->Render();
 }
 

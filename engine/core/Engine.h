@@ -28,6 +28,7 @@ enum class Phase {
     Tweens,    // after the frame routines
     Tasks,     // after the tweens
     LateFrame, // after the deferred destruction, before rendering
+    Render,    // last, after every late step: the frame's picture
 };
 
 // Per-engine state of a module outside the core (a physics world, the running tweens). Made at

@@ -19,7 +19,6 @@
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/TextLabel.h"
-#include "engine/ui/UiModule.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -1244,10 +1243,8 @@ Renderer::Renderer(Engine& engine, SdlPlatform& platform)
 {
     m->engine = &engine;
     m->platform = &platform;
-    // The layout pass must run before drawing in the same phase: make sure it is listed first.
-    engine.GetModule<UiModule>();
     m->Init();
-    m->system = engine.AddSystem(Phase::LateFrame, [state = m.get()] { state->Frame(); });
+    m->system = engine.AddSystem(Phase::Render, [state = m.get()] { state->Frame(); });
 }
 
 Renderer::~Renderer()

@@ -31,8 +31,9 @@ struct FrameStats {
     bool blurred = false;
 };
 
-// Draws the engine's scenes into the platform's window with OpenGL, once a frame, after the
-// frame's deferred destruction (the platform swaps right after). Per frame, into an off-screen
+// Draws the engine's scenes into the platform's window with OpenGL, once a frame, as its last step
+// (Phase::Render, after every late step: the layout, the animation and the bend poses of the frame
+// are what it draws; the platform swaps right after). Per frame, into an off-screen
 // target that is then copied to the window:
 // - cameras in depth order, each clearing its viewport as its clear mode says, then drawing the
 //   meshes it sees, lit by the light settings, then the canvases placed by or seen through it
