@@ -74,7 +74,7 @@ public:
     //  9. Deferred destruction: what was destroyed goes, with its destruction hooks.
     // 10. Phase::LateFrame (clip players and animators, the bend deformer, the UI layout), in the
     //     order the systems were added.
-    // 11. Rendering, last: the render phase draws the frame as the steps above left it, and the
+    // 11. Phase::Render, last: the renderer draws the frame as the steps above left it, and the
     //     platform presents it.
     void Step();
 
