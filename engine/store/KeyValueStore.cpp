@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -66,6 +67,19 @@ fs::path FreeCorruptName(const fs::path& file)
         candidate = WithSuffix(WithSuffix(base, "-"), std::to_string(n));
     }
     return candidate;
+}
+
+// SQLite's message, with the system's reason where the disk refused: "disk I/O error" alone does
+// not tell a full disk from a broken one.
+std::string ErrorText(sqlite3* db)
+{
+    std::string text = sqlite3_errmsg(db);
+    const int primary = sqlite3_errcode(db) & 0xff;
+    const int reason = sqlite3_system_errno(db);
+    if (reason != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+        text += std::string(" (") + std::strerror(reason) + ")";
+    }
+    return text;
 }
 
 // The URI of a read-only open that needs no file beside the store, as none can be made where the
@@ -150,7 +164,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file)
         if (read == OpenResult::Ok) {
             store->CloseDatabase();
             store->m_ReadOnly = true;
-            Log::Format("Store: {0} cannot be written ({1}); the saved progress is read, but new progress is not "
+            Log::Format("Store: {0} cannot be written: {1}; the saved progress is read, but new progress is not "
                         "saved until the file takes writes again",
                 name, error);
             return store;
@@ -183,7 +197,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
                       : sqlite3_open_v2(m_File.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // The handle exists even when opening failed; it carries the message and the caller closes it.
     auto fail = [&](int code) {
-        error = m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code);
+        error = m_Db ? ErrorText(m_Db) : sqlite3_errstr(code);
         return IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Failed;
     };
     if (rc != SQLITE_OK) {
@@ -253,7 +267,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
 KeyValueStore::OpenResult KeyValueStore::ForeignTable(int rc, std::string& error)
 {
     // A plain SQLITE_ERROR here means a table "kv" of another shape: not this store's file.
-    error = sqlite3_errmsg(m_Db);
+    error = ErrorText(m_Db);
     return IsCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Corrupt : OpenResult::Failed;
 }
 
@@ -275,7 +289,7 @@ KeyValueStore::OpenResult KeyValueStore::ReadValues(std::string& error)
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         m_Values.clear();
-        error = sqlite3_errmsg(m_Db);
+        error = ErrorText(m_Db);
         return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
     }
     return OpenResult::Ok;
@@ -377,7 +391,7 @@ void KeyValueStore::SetInt(std::string_view key, int value)
     // the WAL is synced.
     const int rc = sqlite3_step(m_Upsert);
     if (rc != SQLITE_DONE) {
-        error = sqlite3_errmsg(m_Db);
+        error = ErrorText(m_Db);
     }
     sqlite3_reset(m_Upsert);
     // The binding points into the caller's key, which does not outlive this call.
