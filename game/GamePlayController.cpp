@@ -22,6 +22,7 @@
 #include "engine/ui/TextLabel.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -126,7 +127,10 @@ void GamePlayController::Vaskel_Analytics()
     currentAttemp = engine::Store::GetInt(ATTEMP_NUM, 0);
     if (completed >= 1 && levelCurrent == 0) {
         engine::Store::SetInt(COUNTCOMPLETELEVEL, 0);
-        currentAttemp += 1;
+        // A count at the top of the range stays there rather than wrapping.
+        if (currentAttemp < std::numeric_limits<int>::max()) {
+            currentAttemp += 1;
+        }
         engine::Store::SetInt(ATTEMP_NUM, currentAttemp);
     }
     engine::Log::Format("Level Start levelCurrent {0}, currentAttemp {1}", levelCurrent + 1, currentAttemp);

@@ -2,6 +2,7 @@
 #include "engine/device/Vibration.h"
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,12 +33,17 @@ protected:
         fs::remove_all(m_Folder);
     }
 
+    fs::path LogFile() const { return m_Folder / engine::Analytics::kFileName; }
+
+    // The file's lines, each parsed; a line that is not one JSON object reads as null, and a
+    // last line without its newline as a string "cut".
     std::vector<nlohmann::json> FileLines() const
     {
         std::vector<nlohmann::json> lines;
-        std::ifstream in(m_Folder / engine::Analytics::kFileName);
+        std::ifstream in(LogFile());
         for (std::string line; std::getline(in, line);) {
-            lines.push_back(nlohmann::json::parse(line));
+            nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+            lines.push_back(in.eof() ? nlohmann::json("cut") : parsed.is_object() ? parsed : nlohmann::json());
         }
         return lines;
     }
@@ -78,6 +84,41 @@ TEST_F(AnalyticsTest, ALogThatCannotBeOpenedIsOneLineAndListenersStillHear)
     engine::Analytics::LevelStart(1, 0, "Level", "Level");
     EXPECT_EQ(LogLinesWith("Analytics").size(), 1u);
     EXPECT_EQ(m_Events.size(), 1u);
+}
+
+TEST_F(AnalyticsTest, EventsTheDiskRefusesAreDroppedAndEveryLineStaysWhole)
+{
+    engine::Analytics::OpenLog(LogFile());
+    engine::Analytics::LevelStart(1, 0, "Level", "Level");
+    {
+        // Room for part of the next line only: its write is cut short, the one after refused.
+        tesk::test::FileSizeLimit full(fs::file_size(LogFile()) + 20);
+        engine::Analytics::LevelComplete(1, 0, "Level", "Level");
+        engine::Analytics::LevelStart(2, 0, "Level", "Level");
+    }
+    engine::Analytics::LevelComplete(2, 0, "Level", "Level");
+
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0]["event"], "level_start");
+    EXPECT_EQ(lines[1]["event"], "level_complete");
+    EXPECT_EQ(lines[1]["level"], 2);
+    EXPECT_EQ(LogLinesWith("Analytics").size(), 1u) << "one line for a run of dropped events";
+    EXPECT_EQ(m_Events.size(), 4u) << "listeners hear every event";
+}
+
+TEST_F(AnalyticsTest, ACutLineLeftByAKilledRunIsDroppedWhenTheLogOpens)
+{
+    const std::string whole = engine::Analytics::ToJsonLine({"level_start", 1, 0, "Level", "Level"});
+    std::ofstream(LogFile()) << whole << '\n' << whole.substr(0, 20);
+    engine::Analytics::OpenLog(LogFile());
+    engine::Analytics::LevelComplete(1, 0, "Level", "Level");
+
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0]["event"], "level_start");
+    EXPECT_EQ(lines[1]["event"], "level_complete");
+    EXPECT_EQ(LogLinesWith("cut line").size(), 1u);
 }
 
 TEST_F(AnalyticsTest, VibrationPulsesAreRecordedWithTheirTime)
