@@ -1,5 +1,5 @@
 // Figures of the gameplay: a frame of the gameplay scene while a piece is dragged over the largest
-// level, and the build of a 200-piece level with its templates already loaded.
+// level, and the build of a 200-piece level with its templates already loaded, up to its first frame.
 
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
@@ -14,6 +14,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/store/Store.h"
 #include "engine/ui/GroupAlpha.h"
@@ -118,8 +120,13 @@ void GameplayFrameWhileDragging(benchmark::State& state)
 }
 BENCHMARK(GameplayFrameWhileDragging)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The build of a 200-piece level and its first frame, which takes the pieces into the physics
+// world and builds their shapes: everything the build causes before the level can be drawn. The
+// shipped designs: 100 copies over five stickers and their silhouettes. Distinct: every piece's
+// outline made a little different before that frame, so that no two pieces share a hull.
 void BuildLevelOf200Pieces(benchmark::State& state)
 {
+    const bool distinct = state.range(0) != 0;
     engine::Log::SetEchoToStderr(false);
     engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
     RegisterGameTypes();
@@ -127,7 +134,7 @@ void BuildLevelOf200Pieces(benchmark::State& state)
     engine.LoadScene("Build", engine::LoadSceneMode::Single);
     engine.Step();
 
-    // 100 copies over five stickers: 200 pieces, every template loaded before the timing.
+    // Every template loaded before the timing.
     auto level = std::make_shared<Level>();
     level->name = "Bench";
     for (const char* path : {"Sticker/Star", "Sticker/Heart", "Sticker/Circle", "Sticker/Moon", "Sticker/Cross"}) {
@@ -149,8 +156,8 @@ void BuildLevelOf200Pieces(benchmark::State& state)
     progress->m_Text = bar->AddComponent<engine::TextLabel>();
 
     std::vector<double> builds;
+    size_t hulls = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
         auto* controller = root->AddComponent<GamePlayController>();
         for (engine::Transform* point : points) {
@@ -159,25 +166,41 @@ void BuildLevelOf200Pieces(benchmark::State& state)
         engine::SceneObject* content = engine::SceneObject::Create("Content");
         controller->m_Content = content->GetTransform();
         controller->progressControl = progress;
-        state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
         controller->Setup(level);
+        if (distinct) {
+            float stretch = 1.0f;
+            for (const auto& piece : controller->listObjectController) {
+                auto* hull = piece.Get()->GetComponent<engine::ConvexHullCollider>();
+                std::vector<glm::vec3> outline = hull->GetPoints();
+                stretch += 0.001f;
+                for (glm::vec3& p : outline) {
+                    p.x *= stretch;
+                }
+                hull->SetPoints(std::move(outline));
+            }
+        }
+        engine.Step();
+        // The shapes are built at the first fixed step or cast, which a frame may not hold.
+        engine::PhysicsWorld::Get().SyncTransforms();
         const auto end = std::chrono::steady_clock::now();
-        builds.push_back(std::chrono::duration<double>(end - start).count());
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        builds.push_back(seconds);
 
-        state.PauseTiming();
         if (controller->listObjectController.size() != 200) {
             state.SkipWithError("the build did not make 200 pieces");
         }
+        hulls = engine::PhysicsWorld::Get().HullShapeCount();
         engine::SceneObject::Destroy(root);
         engine::SceneObject::Destroy(content);
         engine.Step();
-        state.ResumeTiming();
     }
     state.counters["median_ms"] = Median(builds) * 1000.0;
+    state.counters["hull_shapes"] = static_cast<double>(hulls);
     engine::Log::SetEchoToStderr(true);
 }
-BENCHMARK(BuildLevelOf200Pieces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BuildLevelOf200Pieces)->Arg(0)->Arg(1)->ArgName("distinct")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

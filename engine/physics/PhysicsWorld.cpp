@@ -14,6 +14,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace engine {
 namespace physics_detail {
@@ -53,6 +56,15 @@ struct MotionState : btMotionState {
     void setWorldTransform(const btTransform& in) override { pose = in; }
 };
 
+// What a collider is built into: Bullet's shape for the simulation and the exact geometry that casts
+// meet. A hull is shared by every collider with the same points at the same world scale (its scale
+// is in its points, so the shape is the same one each of them would build), and goes with the last.
+struct ColliderShape {
+    std::unique_ptr<btCollisionShape> bullet;
+    ConvexGeometry exact;
+    std::string key; // a hull's: the bytes of its scaled points
+};
+
 struct BodyRecord;
 
 struct ColliderRecord {
@@ -61,11 +73,10 @@ struct ColliderRecord {
     SceneObject* object = nullptr; // the component's, for its whole life; kept here for the sync
     size_t index = 0;
 
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<ColliderShape> shape;
     glm::vec3 shapeScale{1.0f}; // the world scale the shape was built for
     bool shapeDirty = true;
     bool shapeLogged = false;
-    ConvexGeometry exact; // what casts meet
 
     // The body it belongs to, and the chain of parents walked to find it (to the body's object, or
     // to the root when there is none), checked again before every use.
@@ -314,6 +325,7 @@ struct PhysicsWorld::Impl {
     void ResolveOwner(ColliderRecord& c);
     bool OwnerStillValid(const ColliderRecord& c) const;
     void BuildShape(ColliderRecord& c, const glm::vec3& scale);
+    std::shared_ptr<ColliderShape> SharedHull(const ShapeDescription& d);
     void Attach(ColliderRecord& c, Placement placement);
     void Detach(ColliderRecord& c);
     void TakeOut(BodyRecord& b);
@@ -351,6 +363,9 @@ struct PhysicsWorld::Impl {
     // What a body holds while it has no solid collider, or between a change and its rebuild.
     btCompoundShape emptyShape{false, 0};
 
+    // The hull shapes in use, by the bytes of their scaled points; a shape leaves with its last
+    // collider. Before the records, which hold the shapes.
+    std::unordered_map<std::string_view, std::weak_ptr<ColliderShape>> hulls;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     // Raised whenever a body joins or leaves, so that colliders look for their body again.
@@ -454,17 +469,13 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
         return;
     }
     c.shapeLogged = false;
-    if (d.kind == ShapeDescription::Kind::Box) {
-        c.exact = BoxGeometry(d.center, d.halfExtents);
-    } else if (d.kind == ShapeDescription::Kind::Sphere) {
-        c.exact = SphereGeometry(d.center, d.radius);
-    }
-
     switch (d.kind) {
     case ShapeDescription::Kind::Box: {
+        c.shape = std::make_shared<ColliderShape>();
+        c.shape->exact = BoxGeometry(d.center, d.halfExtents);
         const glm::vec3 h = glm::abs(d.halfExtents);
         if (d.center == glm::vec3(0.0f)) {
-            c.shape = std::make_unique<btBoxShape>(ToBt(h));
+            c.shape->bullet = std::make_unique<btBoxShape>(ToBt(h));
             break;
         }
         // Bullet shapes have no offset of their own: an off-centre box is the hull of its corners,
@@ -478,13 +489,15 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
         }
         hull->recalcLocalAabb();
         hull->setMargin(margin);
-        c.shape = std::move(hull);
+        c.shape->bullet = std::move(hull);
         break;
     }
     case ShapeDescription::Kind::Sphere: {
+        c.shape = std::make_shared<ColliderShape>();
+        c.shape->exact = SphereGeometry(d.center, d.radius);
         const float radius = std::abs(d.radius);
         if (d.center == glm::vec3(0.0f)) {
-            c.shape = std::make_unique<btSphereShape>(radius);
+            c.shape->bullet = std::make_unique<btSphereShape>(radius);
             break;
         }
         // A point with a margin of the radius is exactly a sphere around that point.
@@ -492,41 +505,57 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& c, const glm::vec3& scale)
         hull->addPoint(ToBt(d.center), false);
         hull->recalcLocalAabb();
         hull->setMargin(radius);
-        c.shape = std::move(hull);
+        c.shape->bullet = std::move(hull);
         break;
     }
-    case ShapeDescription::Kind::ConvexHull: {
-        std::vector<float> coords;
-        coords.reserve(d.points->size() * 3);
-        for (const glm::vec3& p : *d.points) {
-            const glm::vec3 scaled = (p + d.center) * d.scale;
-            coords.insert(coords.end(), {scaled.x, scaled.y, scaled.z});
-        }
-        const int count = static_cast<int>(d.points->size());
-        // The hull shrinks by the margin (at most a quarter of its inner radius), which Bullet's
-        // collision adds back: casts meet the hull's own surface.
-        btConvexHullComputer computer;
+    case ShapeDescription::Kind::ConvexHull:
+        c.shape = SharedHull(d);
+        break;
+    }
+}
+
+std::shared_ptr<ColliderShape> PhysicsWorld::Impl::SharedHull(const ShapeDescription& d)
+{
+    std::vector<float> coords;
+    coords.reserve(d.points->size() * 3);
+    for (const glm::vec3& p : *d.points) {
+        const glm::vec3 scaled = (p + d.center) * d.scale;
+        coords.insert(coords.end(), {scaled.x, scaled.y, scaled.z});
+    }
+    // The hull is made from these numbers alone: the same bytes make the same shape.
+    const std::string_view bytes(reinterpret_cast<const char*>(coords.data()), coords.size() * sizeof(float));
+    if (const auto found = hulls.find(bytes); found != hulls.end()) {
+        return found->second.lock();
+    }
+    std::shared_ptr<ColliderShape> made(new ColliderShape, [this](ColliderShape* shape) {
+        hulls.erase(shape->key);
+        delete shape;
+    });
+    made->key = bytes;
+    const int count = static_cast<int>(d.points->size());
+    // The hull shrinks by the margin (at most a quarter of its inner radius), which Bullet's
+    // collision adds back: casts meet the hull's own surface.
+    btConvexHullComputer computer;
+    computer.compute(coords.data(), 3 * sizeof(float), count, 0.0f, 0.0f);
+    made->exact = HullGeometry(computer);
+    float margin = computer.compute(coords.data(), 3 * sizeof(float), count, kMargin, 0.25f);
+    if (margin < 0.0f || computer.vertices.size() == 0) {
+        margin = 0.0f;
         computer.compute(coords.data(), 3 * sizeof(float), count, 0.0f, 0.0f);
-        c.exact = HullGeometry(computer);
-        float margin = computer.compute(coords.data(), 3 * sizeof(float), count, kMargin, 0.25f);
-        if (margin < 0.0f || computer.vertices.size() == 0) {
-            margin = 0.0f;
-            computer.compute(coords.data(), 3 * sizeof(float), count, 0.0f, 0.0f);
-        }
-        auto hull = std::make_unique<HullShape>();
-        for (int i = 0; i < computer.vertices.size(); ++i) {
-            hull->addPoint(computer.vertices[i], false);
-        }
-        if (computer.vertices.size() == 0) {
-            // Every point the same: a point hull.
-            hull->addPoint(btVector3(coords[0], coords[1], coords[2]), false);
-        }
-        hull->Finish();
-        hull->setMargin(std::max(margin, 0.0f));
-        c.shape = std::move(hull);
-        break;
     }
+    auto hull = std::make_unique<HullShape>();
+    for (int i = 0; i < computer.vertices.size(); ++i) {
+        hull->addPoint(computer.vertices[i], false);
     }
+    if (computer.vertices.size() == 0) {
+        // Every point the same: a point hull.
+        hull->addPoint(btVector3(coords[0], coords[1], coords[2]), false);
+    }
+    hull->Finish();
+    hull->setMargin(std::max(margin, 0.0f));
+    made->bullet = std::move(hull);
+    hulls.emplace(made->key, made);
+    return made;
 }
 
 void PhysicsWorld::Impl::TakeOut(BodyRecord& b)
@@ -579,7 +608,7 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c, Placement placement)
     }
     const bool trigger = c.component->IsTrigger();
     c.placedTrigger = trigger;
-    c.standalone->setCollisionShape(c.shape.get());
+    c.standalone->setCollisionShape(c.shape->bullet.get());
     c.standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT
         | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     c.lastPose = TakePose(c.object->GetTransform(), c.lastPose, c.poseRefused, c.component);
@@ -716,7 +745,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRecord& b)
     btRigidBody& body = *b.body;
     const SceneObject* object = b.object;
     if (b.members.size() == 1 && b.members[0]->object == object) {
-        body.setCollisionShape(b.members[0]->shape.get());
+        body.setCollisionShape(b.members[0]->shape->bullet.get());
         b.compound.reset();
     } else if (b.members.empty()) {
         body.setCollisionShape(&emptyShape);
@@ -726,7 +755,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRecord& b)
         // allocating.
         auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.members.size()));
         for (ColliderRecord* member : b.members) {
-            compound->addChildShape(ToBt(member->relative), member->shape.get());
+            compound->addChildShape(ToBt(member->relative), member->shape->bullet.get());
         }
         body.setCollisionShape(compound.get());
         b.compound = std::move(compound);
@@ -953,13 +982,13 @@ void PhysicsWorld::Impl::RayCastCollider(const ColliderRecord& collider, const B
     hit.body = body ? body->component : nullptr;
     hit.transform = body ? body->object->GetTransform() : collider.object->GetTransform();
     // A hull without area (its points on a line, or all the same) is met by no ray.
-    if (!collider.exact.valid) {
+    if (!collider.shape->exact.valid) {
         return;
     }
     const glm::vec3 localOrigin = ToGlm(frame.invXform(ToBt(origin)));
     const glm::vec3 localDirection = ToGlm(frame.getBasis().transpose() * ToBt(direction));
     glm::vec3 normal(0.0f);
-    if (!RayEnters(collider.exact, localOrigin, localDirection, hit.distance, normal) || hit.distance > length) {
+    if (!RayEnters(collider.shape->exact, localOrigin, localDirection, hit.distance, normal) || hit.distance > length) {
         return;
     }
     hit.normal = glm::normalize(ToGlm(frame.getBasis() * ToBt(normal)));
@@ -1017,14 +1046,14 @@ void PhysicsWorld::Impl::BoxCastCollider(const ColliderRecord& collider, const B
     sweep.length = cast.length;
     glm::vec3 normal(0.0f);
     glm::vec3 point(0.0f);
-    SweepContact contact = SweepBox(collider.exact, sweep, hit.distance, normal, point);
+    SweepContact contact = SweepBox(collider.shape->exact, sweep, hit.distance, normal, point);
     if (contact == SweepContact::Along) {
         hit.normal = glm::normalize(ToGlm(frame.getBasis() * ToBt(normal)));
         hit.point = ToGlm(frame * ToBt(point));
     }
-    if (contact == SweepContact::None && (!collider.exact.valid || collider.exact.kind == ShapeDescription::Kind::Sphere)) {
+    if (contact == SweepContact::None && (!collider.shape->exact.valid || collider.shape->exact.kind == ShapeDescription::Kind::Sphere)) {
         btCollisionObject probe;
-        probe.setCollisionShape(collider.shape.get());
+        probe.setCollisionShape(collider.shape->bullet.get());
         probe.setWorldTransform(frame);
         Touches touches;
         world.contactPairTest(&castObject, &probe, touches);
@@ -1034,7 +1063,7 @@ void PhysicsWorld::Impl::BoxCastCollider(const ColliderRecord& collider, const B
         } else {
             OneSweepHit one;
             one.object = &probe;
-            btCollisionWorld::objectQuerySingle(&castBox, cast.start, cast.end, &probe, collider.shape.get(), frame, one, 0.0f);
+            btCollisionWorld::objectQuerySingle(&castBox, cast.start, cast.end, &probe, collider.shape->bullet.get(), frame, one, 0.0f);
             if (one.fraction < 1.0f) {
                 contact = SweepContact::Along;
                 hit.distance = one.fraction * cast.length;
@@ -1238,6 +1267,12 @@ size_t PhysicsWorld::SimulatedObjectCount() const
 {
     m_Impl->Sync();
     return static_cast<size_t>(m_Impl->world.getNumCollisionObjects());
+}
+
+size_t PhysicsWorld::HullShapeCount() const
+{
+    m_Impl->Sync();
+    return m_Impl->hulls.size();
 }
 
 // Records -----------------------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
     size_t BodyCount() const;
     size_t ColliderCount() const;
     size_t SimulatedObjectCount() const;
+    // Convex hull shapes in use: one for each distinct point list at each world scale, shared by
+    // the colliders that have it.
+    size_t HullShapeCount() const;
 
     // Internal to the physics module's components ----------------------------------------------
     physics_detail::BodyRecord* AddBody(RigidBody* body);
