@@ -217,6 +217,39 @@ struct Target {
     }
 };
 
+// The multisampled picture that a frame is drawn into: colour and depth-stencil, resolved into a
+// Target before anything reads it.
+struct MultisampleTarget {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depthStencil = 0;
+
+    void Release()
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        GLuint buffers[] = {color, depthStencil};
+        glDeleteRenderbuffers(2, buffers);
+        *this = MultisampleTarget{};
+    }
+
+    // False when the GL cannot make it at this size and sample count.
+    bool Make(int w, int h, int samples)
+    {
+        Release();
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
 // Buffers of one mesh on the GPU. A shared mesh is keyed by its data; a deformed one by its
 // renderer, since its positions are its own.
 struct GpuMesh {
@@ -327,6 +360,8 @@ char32_t NextCodePoint(const std::string& text, size_t& at)
 struct Renderer::State {
     Engine* engine = nullptr;
     SdlPlatform* platform = nullptr;
+    RendererSettings settings;
+    int samples = 1; // in use: the setting, within what the GL offers
     int system = 0;
     bool ready = false;
     LightSettings light;
@@ -343,7 +378,8 @@ struct Renderer::State {
     GLuint white = 0;
     GLuint disc = 0; // soft round particle
 
-    Target scene;
+    Target scene; // the finished picture: drawn into directly with one sample, else resolved into
+    MultisampleTarget multisample;
     Target blurA, blurB;
 
     std::unique_ptr<TextureCache> textures;
@@ -386,6 +422,8 @@ struct Renderer::State {
     void Release();
     void Frame();
     void EnsureTargets(int width, int height);
+    GLuint DrawTarget() const { return samples > 1 ? multisample.framebuffer : scene.framebuffer; }
+    void Resolve();
     void DrawCamera(Camera& camera);
     void UseMeshState();
     void UseUiState(bool depthTested);
@@ -432,6 +470,10 @@ void Renderer::State::Init()
     meshUnlit = glGetUniformLocation(meshProgram, "u_Unlit");
     blurStep = glGetUniformLocation(blurProgram, "u_Step");
     downsampleTexel = glGetUniformLocation(downsampleProgram, "u_SourceTexel");
+
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::clamp(settings.samples, 1, std::max(1, static_cast<int>(maxSamples)));
 
     const unsigned char whitePixel[4] = {255, 255, 255, 255};
     white = UploadRgba(whitePixel, 1, 1).id;
@@ -494,6 +536,7 @@ void Renderer::State::Release()
     textures.reset();
     fonts.reset();
     scene.Release();
+    multisample.Release();
     blurA.Release();
     blurB.Release();
     glDeleteTextures(1, &white);
@@ -514,7 +557,13 @@ void Renderer::State::EnsureTargets(int width, int height)
     if (scene.width == width && scene.height == height && scene.framebuffer) {
         return;
     }
-    scene.Make(width, height, true);
+    scene.Make(width, height, samples == 1);
+    if (samples > 1 && !multisample.Make(width, height, samples)) {
+        Log::Format("Renderer: no {0}-sample target of {1} x {2}; edges are drawn with one sample", samples, width, height);
+        multisample.Release();
+        samples = 1;
+        scene.Make(width, height, true);
+    }
     // The blur works at a quarter of the size: cheaper, and the loss of detail is what a blur wants.
     blurA.Make(std::max(1, width / 4), std::max(1, height / 4), false);
     blurB.Make(std::max(1, width / 4), std::max(1, height / 4), false);
@@ -881,6 +930,7 @@ void Renderer::State::UseMeshState()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
+    glEnable(GL_MULTISAMPLE);
     // The world is left-handed: seen from outside, a face's corners run clockwise on the screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
@@ -888,6 +938,9 @@ void Renderer::State::UseMeshState()
 
 void Renderer::State::UseUiState(bool depthTested)
 {
+    // Rectangles stay crisp and glyphs keep their own smoothing: the UI is rasterised as with one
+    // sample, which it then fills whole.
+    glDisable(GL_MULTISAMPLE);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     if (depthTested) {
@@ -1090,6 +1143,7 @@ void Renderer::State::Blur(float strength)
     // filter down to a quarter of the size, horizontal and vertical Gaussians there, and the result
     // back over the whole view with linear filtering. The box filter first keeps fine detail from
     // aliasing into stripes.
+    Resolve();
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVertexArray);
@@ -1116,7 +1170,7 @@ void Renderer::State::Blur(float strength)
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
     glViewport(0, 0, scene.width, scene.height);
     glUseProgram(copyProgram);
     glBindTexture(GL_TEXTURE_2D, blurA.color);
@@ -1125,6 +1179,16 @@ void Renderer::State::Blur(float strength)
     glEnable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     stats.blurred = true;
+}
+
+void Renderer::State::Resolve()
+{
+    if (samples == 1) {
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.framebuffer);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void Renderer::State::Present()
@@ -1182,7 +1246,7 @@ void Renderer::State::Frame()
         blurStrength = std::max(blurStrength, blur->GetStrength());
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawTarget());
     glViewport(0, 0, scene.width, scene.height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1213,6 +1277,7 @@ void Renderer::State::Frame()
     glClear(GL_STENCIL_BUFFER_BIT);
     viewProjection = glm::ortho(0.0f, static_cast<float>(scene.width), 0.0f, static_cast<float>(scene.height), -1.0e6f, 1.0e6f);
     viewPixels = glm::vec2(static_cast<float>(scene.width), static_cast<float>(scene.height));
+    UseUiState(false);
     for (const CanvasItem& item : items) {
         if (!item.camera) {
             DrawCanvas(*item.canvas);
@@ -1220,6 +1285,7 @@ void Renderer::State::Frame()
     }
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
+    Resolve();
     Present();
     drewFrame = true;
 
@@ -1238,11 +1304,12 @@ void Renderer::State::Frame()
     }
 }
 
-Renderer::Renderer(Engine& engine, SdlPlatform& platform)
+Renderer::Renderer(Engine& engine, SdlPlatform& platform, RendererSettings settings)
     : m(std::make_unique<State>())
 {
     m->engine = &engine;
     m->platform = &platform;
+    m->settings = settings;
     m->Init();
     m->system = engine.AddSystem(Phase::Render, [state = m.get()] { state->Frame(); });
 }
@@ -1256,6 +1323,7 @@ Renderer::~Renderer()
 }
 
 bool Renderer::IsReady() const { return m->ready; }
+int Renderer::SampleCount() const { return m->samples; }
 LightSettings& Renderer::Lighting() { return m->light; }
 const FrameStats& Renderer::LastFrame() const { return m->stats; }
 void Renderer::DrawFrame() { m->Frame(); }
