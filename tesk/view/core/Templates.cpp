@@ -2,6 +2,7 @@
 
 #include "tesk/view/core/Manager.h"
 #include "tesk/view/core/ManagerObject.h"
+#include "tesk/view/core/Markers.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
@@ -82,9 +83,14 @@ void BuildManagerObject(engine::SceneObject& root)
     blur->AddComponent<engine::BlurVolume>();
     blur->SetActive(false);
 
+    // An overlay, which the start-up pass leaves one: overlays come in front of every canvas seen by
+    // a camera, so the shield and the fades cover every screen in the picture and for the pointer,
+    // whether a screen's canvas is an overlay or camera-space. Its sorting order puts it above the
+    // overlay screens too; the blur never covered it, being done before the top camera draws.
     engine::SceneObject* canvasObject = Child(root, "Canvas");
+    canvasObject->AddComponent<DontChangeCanvasCamera>();
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
-    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay);
     canvas->SetSortingOrder(kShieldSortingOrder);
 
     engine::SceneObject* shieldObject = Child(*canvasObject, "Shield");
