@@ -30,6 +30,27 @@ btScalar CoreGap(const btConvexShape& shape0, const btTransform& pose0, const bt
     return axis.dot(low0) - axis.dot(high1);
 }
 
+// How far any point of a shape within radius of its origin can have moved between two poses: the
+// origin's move plus the radius times the turn (the Frobenius norm bounds the rotation's change).
+btScalar Moved(const btTransform& from, const btTransform& to, btScalar radius)
+{
+    const btMatrix3x3& a = from.getBasis();
+    const btMatrix3x3& b = to.getBasis();
+    btScalar turn = 0.0f;
+    for (int row = 0; row < 3; ++row) {
+        turn += (b[row] - a[row]).length2();
+    }
+    return (to.getOrigin() - from.getOrigin()).length() + radius * btSqrt(turn);
+}
+
+btScalar Radius(const btCollisionShape& shape)
+{
+    btVector3 center;
+    btScalar radius = 0.0f;
+    shape.getBoundingSphere(center, radius);
+    return center.length() + radius;
+}
+
 } // namespace
 
 btCollisionAlgorithm* ConvexContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
@@ -45,6 +66,8 @@ ConvexContactAlgorithm::ConvexContactAlgorithm(const btCollisionAlgorithmConstru
     : btActivatingCollisionAlgorithm(info, body0, body1)
     , m_Shared(shared)
     , m_Manifold(info.m_manifold)
+    , m_Radius0(Radius(*body0->getCollisionShape()))
+    , m_Radius1(Radius(*body1->getCollisionShape()))
 {
 }
 
@@ -74,9 +97,19 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     // Cores further apart than this have no contact.
     const btScalar reach = margins + keep;
 
+    // The room is kept a tenth of a millimetre above the reach, for the rounding of a projection
+    // that would have been made at these poses.
+    if (m_ApartProven
+        && m_ProvenGap - Moved(m_ProvenPose0, pose0, m_Radius0) - Moved(m_ProvenPose1, pose1, m_Radius1) > reach + kProven) {
+        Finish(result);
+        return;
+    }
+    m_ApartProven = false;
     if (m_AxisValid) {
-        if (CoreGap(*shape0, pose0, *shape1, pose1, m_Axis.normalized()) > reach) {
+        const btScalar gap = CoreGap(*shape0, pose0, *shape1, pose1, m_Axis.normalized());
+        if (gap > reach) {
             // Apart: the search would report nothing, and what the manifold holds goes as it would.
+            ProvenApart(gap, pose0, pose1);
             Finish(result);
             return;
         }
@@ -100,6 +133,7 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
                 // Proven apart along this line, whatever the points were.
                 m_Axis = normal;
                 m_AxisValid = true;
+                ProvenApart(gap, pose0, pose1);
                 Finish(result);
                 return;
             }
@@ -128,6 +162,14 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     // A NaN length fails the test as well.
     m_AxisValid = m_Axis.length2() > kTouching * kTouching;
     Finish(result);
+}
+
+void ConvexContactAlgorithm::ProvenApart(btScalar gap, const btTransform& pose0, const btTransform& pose1)
+{
+    m_ApartProven = true;
+    m_ProvenGap = gap;
+    m_ProvenPose0 = pose0;
+    m_ProvenPose1 = pose1;
 }
 
 void ConvexContactAlgorithm::Finish(btManifoldResult* result)

@@ -7,7 +7,8 @@
 // the direction that the last search ended on. As long as the two shapes, projected on it, stay
 // further apart than they could touch, the search is skipped: the proof is exact (the shapes' own
 // extreme points along the direction), so a skipped pair is one that the search would have found
-// apart too. Otherwise a quick distance search (Bullet's other GJK, which takes a first direction)
+// apart too. Once proven apart, the pair is not projected again until the shapes have moved, turns
+// counted at their farthest points, by more than the room the proof left. Otherwise a quick distance search (Bullet's other GJK, which takes a first direction)
 // starts from that direction, which between two steps hardly turns; its answer is used only when
 // it is proven, and Bullet's own pair test answers everything else (overlapping cores above all).
 //
@@ -21,6 +22,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
 #include <cstddef>
@@ -67,6 +69,8 @@ private:
 
     // Lets go of the manifold's points that the step has carried too far apart.
     void Finish(btManifoldResult* result);
+    // The pair is proven apart at these poses by this gap along m_Axis.
+    void ProvenApart(btScalar gap, const btTransform& pose0, const btTransform& pose1);
 
     btPersistentManifold* m_Manifold = nullptr;
     bool m_OwnManifold = false;
@@ -74,6 +78,14 @@ private:
     // the first; unusable until a search has run.
     btVector3 m_Axis{0.0f, 0.0f, 0.0f};
     bool m_AxisValid = false;
+    // The last proof that the pair is apart: its gap and the poses it held at, valid while
+    // m_ApartProven. Each shape's farthest point from its origin bounds how far a turn moves it.
+    bool m_ApartProven = false;
+    btScalar m_ProvenGap = 0.0f;
+    btTransform m_ProvenPose0;
+    btTransform m_ProvenPose1;
+    btScalar m_Radius0 = 0.0f;
+    btScalar m_Radius1 = 0.0f;
 };
 
 } // namespace engine::physics_detail
