@@ -196,12 +196,8 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
     int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(m_File).c_str(), &m_Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
                       : sqlite3_open_v2(m_File.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // The handle exists even when opening failed; it carries the message and the caller closes it.
-    auto fail = [&](int code) {
-        error = m_Db ? ErrorText(m_Db) : sqlite3_errstr(code);
-        return IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Failed;
-    };
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        return Fail(rc, error);
     }
     sqlite3_extended_result_codes(m_Db, 1);
     sqlite3_busy_timeout(m_Db, kBusyTimeoutMs);
@@ -209,7 +205,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
         // Without locks, the WAL's index lives in this connection's memory instead of "-shm".
         rc = sqlite3_exec(m_Db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            return fail(rc);
+            return Fail(rc, error);
         }
     } else if (sqlite3_db_readonly(m_Db, "main") == 1) {
         // SQLite opens a file it may not write read-only rather than failing.
@@ -241,7 +237,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        return Fail(rc, error);
     }
     if (readOnly) {
         return OpenResult::Ok;
@@ -249,26 +245,27 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string
 
     rc = sqlite3_exec(m_Db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        return Fail(rc, error);
     }
     rc = sqlite3_prepare_v3(m_Db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_Upsert, nullptr);
     if (rc != SQLITE_OK) {
-        return ForeignTable(rc, error);
+        return Fail(rc, error, true);
     }
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         rc = sqlite3_exec(m_Db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            return fail(rc);
+            return Fail(rc, error);
         }
     }
     return OpenResult::Ok;
 }
 
-KeyValueStore::OpenResult KeyValueStore::ForeignTable(int rc, std::string& error)
+KeyValueStore::OpenResult KeyValueStore::Fail(int rc, std::string& error, bool plainErrorIsForeign) const
 {
-    // A plain SQLITE_ERROR here means a table "kv" of another shape: not this store's file.
-    error = ErrorText(m_Db);
-    return IsCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Corrupt : OpenResult::Failed;
+    error = m_Db ? ErrorText(m_Db) : sqlite3_errstr(rc);
+    // A plain SQLITE_ERROR counts as corruption only where it means a table "kv" of another shape.
+    const bool foreign = plainErrorIsForeign && (rc & 0xff) == SQLITE_ERROR;
+    return IsCorruption(rc) || foreign ? OpenResult::Corrupt : OpenResult::Failed;
 }
 
 KeyValueStore::OpenResult KeyValueStore::ReadValues(std::string& error)
@@ -277,7 +274,7 @@ KeyValueStore::OpenResult KeyValueStore::ReadValues(std::string& error)
     int rc = sqlite3_prepare_v2(m_Db, kSelectAll, -1, &select, nullptr);
     if (rc != SQLITE_OK) {
         // Only a read-only open leaves the table uncreated: a file without it holds no values yet.
-        return HasTable(m_Db) ? ForeignTable(rc, error) : OpenResult::Ok;
+        return HasTable(m_Db) ? Fail(rc, error, true) : OpenResult::Ok;
     }
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -289,8 +286,7 @@ KeyValueStore::OpenResult KeyValueStore::ReadValues(std::string& error)
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         m_Values.clear();
-        error = ErrorText(m_Db);
-        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+        return Fail(rc, error);
     }
     return OpenResult::Ok;
 }

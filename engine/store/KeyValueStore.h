@@ -58,7 +58,7 @@ private:
     // Opens and checks the file; for writing, also readies the table and the upsert.
     OpenResult OpenDatabase(Access access, std::string& error);
     OpenResult ReadValues(std::string& error);
-    OpenResult ForeignTable(int rc, std::string& error);
+    OpenResult Fail(int rc, std::string& error, bool plainErrorIsForeign = false) const;
     void CloseDatabase();
     void MoveAsideCorrupt(const std::string& reason);
     void RefuseWrite(std::string_view key, const std::string& error);
