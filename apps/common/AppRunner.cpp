@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessPlatform.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/gl/Renderer.h"
 #include "engine/store/DataFolder.h"
@@ -228,25 +229,32 @@ int Run(std::string_view program, const std::string& windowTitle, const AppOptio
     if (window) {
         renderer = std::make_unique<engine::gl::Renderer>(engine, *window);
     }
-    start();
-    const double started = window ? window->Now() : 0.0;
-    long long dragBegan = -1;
-    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window && options.drag) {
-            if (dragBegan < 0 && window->Now() - started >= kDragStartSeconds) {
-                dragBegan = frame;
-            }
-            int width = 0;
-            int height = 0;
-            SDL_GetWindowSize(window->Window(), &width, &height);
-            PushDragEvent(options, dragBegan < 0 ? -1 : frame - dragBegan, height);
-        }
-        engine.Step();
-        if (engine.GetPlatform().QuitRequested()) {
-            break;
-        }
-    }
     int code = 0;
+    // The engine keeps what a game's code throws inside the frame; what still reaches here came
+    // from the engine or the platform themselves, so the run ends, the store closed as usual.
+    try {
+        start();
+        const double started = window ? window->Now() : 0.0;
+        long long dragBegan = -1;
+        for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+            if (window && options.drag) {
+                if (dragBegan < 0 && window->Now() - started >= kDragStartSeconds) {
+                    dragBegan = frame;
+                }
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(window->Window(), &width, &height);
+                PushDragEvent(options, dragBegan < 0 ? -1 : frame - dragBegan, height);
+            }
+            engine.Step();
+            if (engine.GetPlatform().QuitRequested()) {
+                break;
+            }
+        }
+    } catch (...) {
+        engine::Log::WriteCaught(std::string(program) + ": stopped by an error");
+        code = 1;
+    }
     if (renderer && !options.screenshot.empty() && !renderer->SavePng(options.screenshot)) {
         Complain(program, "the screenshot could not be written to " + options.screenshot);
         code = 1;

@@ -33,9 +33,10 @@ bool CheckResources(std::string_view program, const std::filesystem::path& requi
 
 // Opens the window (or the headless platform), makes the engine and, with a window, the renderer;
 // calls start (register the scenes, open the stores, load the first scene), runs the frames, writes
-// the screenshot, calls stop. Returns the exit code: 1 when no window could be opened or the
-// screenshot could not be written. SIGXFSZ is ignored from the start, so that a write past a
-// file-size limit fails as on a full disk instead of ending the program.
+// the screenshot, calls stop. Returns the exit code: 1 when no window could be opened, an error
+// escaped the engine (one log line) or the screenshot could not be written. SIGXFSZ is ignored
+// from the start, so that a write past a file-size limit fails as on a full disk instead of ending
+// the program.
 int Run(std::string_view program, const std::string& windowTitle, const AppOptions& options,
     const std::function<void()>& start, const std::function<void()>& stop = {});
 

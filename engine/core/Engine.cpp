@@ -146,7 +146,7 @@ void Engine::StepStarts()
             continue;
         }
         component->m_Started = true;
-        component->OnStart();
+        component->RunHook(&Component::OnStart, "OnStart");
     }
     // Components added by start hooks wait behind the ones kept, for the next frame.
     const size_t added = m_PendingStart.size() - count;
@@ -163,7 +163,7 @@ void Engine::StepUpdates()
     for (size_t i = 0; i < count; ++i) {
         Component* component = m_Components[i];
         if (component && component->m_Started && component->m_Enabled && component->m_Object->m_ActiveInHierarchy) {
-            component->OnUpdate();
+            component->RunHook(&Component::OnUpdate, "OnUpdate");
         }
     }
 }
@@ -206,23 +206,37 @@ void Engine::RunSystems(Phase phase)
     // A system may add or remove systems while it runs (a module made at first use): new ones
     // wait for the next walk, removed ones are marked and go after it, and the running step is a
     // copy, so the list may grow under it.
-    ++m_SystemWalks;
+    const SystemWalk walk(*this);
     const size_t count = m_Systems.size();
     for (size_t i = 0; i < count; ++i) {
         if (m_Systems[i].id != 0 && m_Systems[i].phase == phase) {
-            const std::function<void()> step = m_Systems[i].step;
-            step();
+            try {
+                const std::function<void()> step = m_Systems[i].step;
+                step();
+            } catch (...) {
+                Log::WriteCaught(Format("System '{0}' failed", m_Systems[i].name));
+            }
         }
-    }
-    if (--m_SystemWalks == 0) {
-        std::erase_if(m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
     }
 }
 
-int Engine::AddSystem(Phase phase, std::function<void()> step)
+Engine::SystemWalk::SystemWalk(Engine& engine)
+    : m_Engine(engine)
+{
+    ++m_Engine.m_SystemWalks;
+}
+
+Engine::SystemWalk::~SystemWalk()
+{
+    if (--m_Engine.m_SystemWalks == 0) {
+        std::erase_if(m_Engine.m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
+    }
+}
+
+int Engine::AddSystem(Phase phase, std::function<void()> step, std::string_view name)
 {
     const int id = m_NextSystemId++;
-    m_Systems.push_back({id, phase, std::move(step)});
+    m_Systems.push_back({id, phase, std::move(step), name});
     return id;
 }
 
@@ -306,8 +320,12 @@ void Engine::StepSceneRequests()
         const int outerBuilding = m_BuildingScene;
         m_BuildingScene = handle;
         BeginCreationBatch();
-        const SceneBuilder build = builder->second;
-        build(Scene{handle});
+        try {
+            const SceneBuilder build = builder->second;
+            build(Scene{handle});
+        } catch (...) {
+            Log::WriteCaught(Format("Scene '{0}': its builder failed, so the scene has only what it built", request.name));
+        }
         FindScene(handle)->loaded = true;
         EndCreationBatch();
         m_BuildingScene = outerBuilding;
@@ -460,7 +478,7 @@ void Engine::RunCreate(Component* component)
         return;
     }
     component->m_Created = true;
-    component->OnCreate();
+    component->RunHook(&Component::OnCreate, "OnCreate");
 }
 
 void Engine::BeginCreationBatch()
@@ -553,7 +571,7 @@ void Engine::RunDestroyHooks(SceneObject* object)
         StopRoutines(component);
         if (component->m_Created && !component->m_DestroyHookRan) {
             component->m_DestroyHookRan = true;
-            component->OnDestroy();
+            component->RunHook(&Component::OnDestroy, "OnDestroy");
         }
     }
     // A hook may move children out of the tree: every child that was there gets its hooks.
@@ -592,7 +610,7 @@ void Engine::DestroyComponentNow(Component* component)
     StopRoutines(component);
     if (component->m_Created && !component->m_DestroyHookRan) {
         component->m_DestroyHookRan = true;
-        component->OnDestroy();
+        component->RunHook(&Component::OnDestroy, "OnDestroy");
     }
     if (component->m_UpdateIndex >= 0) {
         m_Components[static_cast<size_t>(component->m_UpdateIndex)] = nullptr;

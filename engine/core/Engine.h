@@ -93,8 +93,9 @@ public:
     template <class T>
     T* FindModule() const;
 
-    // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem.
-    int AddSystem(Phase phase, std::function<void()> step);
+    // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem. name (a
+    // literal) says which system failed in the log line when the step throws.
+    int AddSystem(Phase phase, std::function<void()> step, std::string_view name = "unnamed");
     void RemoveSystem(int id);
 
     // Scenes ---------------------------------------------------------------------------------------
@@ -129,6 +130,21 @@ public:
     void DestroyObjectNow(SceneObject* object);
     void BeginCreationBatch();
     void EndCreationBatch();
+    // A creation batch for as long as the scope lasts, closed however the scope ends.
+    class CreationBatch {
+    public:
+        explicit CreationBatch(Engine& engine)
+            : m_Engine(engine)
+        {
+            m_Engine.BeginCreationBatch();
+        }
+        ~CreationBatch() { m_Engine.EndCreationBatch(); }
+        CreationBatch(const CreationBatch&) = delete;
+        CreationBatch& operator=(const CreationBatch&) = delete;
+
+    private:
+        Engine& m_Engine;
+    };
     void SetRootOf(SceneObject* object, int sceneHandle, int index = -1);
     void RemoveRoot(SceneObject* object);
 
@@ -158,6 +174,7 @@ private:
         int id;
         Phase phase;
         std::function<void()> step;
+        std::string_view name;
     };
 
     void StepClocks();
@@ -167,6 +184,17 @@ private:
     void StepUpdates();
     void StepRoutines();
     void RunSystems(Phase phase);
+    // Counts a walk of m_Systems under way for as long as it lasts, however it ends.
+    class SystemWalk {
+    public:
+        explicit SystemWalk(Engine& engine);
+        ~SystemWalk();
+        SystemWalk(const SystemWalk&) = delete;
+        SystemWalk& operator=(const SystemWalk&) = delete;
+
+    private:
+        Engine& m_Engine;
+    };
     void FlushDestroyed();
     void RunCreate(Component* component);
     void RunDestroyHooks(SceneObject* object);
@@ -205,8 +233,8 @@ private:
     int m_ActiveScene = 0;
     int m_PersistentScene = 0;
     int m_BuildingScene = 0;
-    Event<Scene, LoadSceneMode> m_SceneLoaded;
-    Event<Scene> m_SceneUnloaded;
+    Event<Scene, LoadSceneMode> m_SceneLoaded{"SceneManager.SceneLoaded"};
+    Event<Scene> m_SceneUnloaded{"SceneManager.SceneUnloaded"};
 
     struct ModuleEntry {
         const std::type_info* type;

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,17 @@ void Log::Write(std::string_view line)
     for (size_t i = 0; i < count && i < state.sinks.size(); ++i) {
         Sink sink = state.sinks[i].sink;
         sink(line);
+    }
+}
+
+void Log::WriteCaught(std::string_view context)
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Format("{0}: {1}", context, error.what());
+    } catch (...) {
+        Format("{0}: an error that is not a std::exception", context);
     }
 }
 
