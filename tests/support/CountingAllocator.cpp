@@ -1,46 +1,20 @@
-// Every form of the global operator new and delete, replaced so that each allocation is counted.
-// They all go to malloc and free, so any delete form may free what any new form gave.
+// Counts every heap allocation of the program, whichever library makes it and on whichever thread.
+// How depends on the build; see the header.
 
 #include "tests/support/CountingAllocator.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
 // Counted at all times, so that windows may overlap: each one reads it from its own start.
 constinit std::atomic<long> g_Allocations{0};
 
-void* TryAllocate(std::size_t size) noexcept
+void Count()
 {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* TryAllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    // aligned_alloc wants a size that is a whole multiple of the alignment.
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded == 0 ? align : rounded);
-}
-
-void* Allocate(std::size_t size)
-{
-    if (void* memory = TryAllocate(size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (void* memory = TryAllocateAligned(size, alignment)) {
-        return memory;
-    }
-    throw std::bad_alloc();
 }
 
 } // namespace
@@ -57,42 +31,97 @@ long AllocationWindow::Count() const
     return g_Allocations.load() - m_Start;
 }
 
-void* CountedAllocate(std::size_t size) noexcept
-{
-    return TryAllocate(size);
-}
-
-void CountedFree(void* memory) noexcept
-{
-    std::free(memory);
-}
-
 } // namespace tesk::test
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+#if defined(__SANITIZE_ADDRESS__)
+
+// AddressSanitizer already serves malloc, calloc, realloc, the aligned forms and operator new from
+// its own allocator, and calls these hooks for each block it hands out, so nothing is replaced.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace {
+
+void OnAllocate(const volatile void*, std::size_t) { Count(); }
+void OnFree(const volatile void*) {}
+
+const int g_Hooked = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
+
+} // namespace
+
+#else
+
+// The malloc family, replaced in the program so that every library's calls come here; each counts
+// and hands the call to glibc's own entry point. glibc's free takes back what they give, so free is
+// left alone, and operator new reaches malloc through the C++ library.
+extern "C" {
+
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+
+void* malloc(std::size_t size)
 {
-    return TryAllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return TryAllocateAligned(size, alignment);
+    Count();
+    return __libc_malloc(size);
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void* calloc(std::size_t count, std::size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size)
+{
+    // A realloc to size 0 only frees.
+    if (size != 0 || memory == nullptr) {
+        Count();
+    }
+    return __libc_realloc(memory, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+{
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    Count();
+    void* memory = __libc_memalign(alignment, size);
+    if (!memory) {
+        return ENOMEM;
+    }
+    *out = memory;
+    return 0;
+}
+
+void* valloc(std::size_t size)
+{
+    Count();
+    return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size)
+{
+    Count();
+    return __libc_pvalloc(size);
+}
+
+} // extern "C"
+
+#endif
