@@ -18,10 +18,23 @@ namespace tesk::test {
 class AllocationWindow {
 public:
     AllocationWindow();
+    // Also tells apart the allocations made inside a shared library whose file name contains
+    // libraryPart: a GL driver allocates inside its own calls, out of our reach. The library is
+    // looked for on each allocation's stack, which sees it surely where it calls the allocator
+    // itself. One such window may be open at a time.
+    explicit AllocationWindow(const char* libraryPart);
+    ~AllocationWindow();
+    AllocationWindow(const AllocationWindow&) = delete;
+    AllocationWindow& operator=(const AllocationWindow&) = delete;
+
     long Count() const;
+    // The part of Count() made inside the named library; 0 for a window that names none.
+    long CountInside() const;
 
 private:
     long m_Start;
+    long m_InsideStart = 0;
+    bool m_Attributing = false;
 };
 
 // Keeps the compiler from proving an allocation unused and leaving it out.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <malloc.h>
@@ -79,6 +80,20 @@ TEST(CountingAllocatorTest, AllocationsOnAnotherThreadCount)
         seen = window.Count();
     }
     EXPECT_GE(seen, 50);
+}
+
+TEST(CountingAllocatorTest, AWindowTellsApartWhatALibraryAllocatesInsideItself)
+{
+    {
+        AllocationWindow window("libstdc++");
+        const std::filesystem::path here = std::filesystem::current_path(); // allocates inside the C++ library
+        EXPECT_FALSE(here.empty());
+        EXPECT_GE(window.CountInside(), 1);
+    }
+    AllocationWindow window("libstdc++");
+    Keep(std::malloc(8));
+    EXPECT_EQ(window.Count(), 1);
+    EXPECT_EQ(window.CountInside(), 0) << "the test's own malloc";
 }
 
 TEST(CountingAllocatorTest, FreeingCountsNothing)
