@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConvexContactAlgorithm.h"
 #include "engine/physics/HullShape.h"
@@ -378,6 +379,7 @@ struct PhysicsWorld::Impl {
 
 btDefaultCollisionConstructionInfo PhysicsWorld::Impl::ConfigurationInfo()
 {
+    UsePooledBulletMemory(); // before the world's first block
     btDefaultCollisionConstructionInfo info;
     info.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(ConvexContactAlgorithm::PoolElementSize());
     return info;
