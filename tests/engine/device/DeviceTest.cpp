@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,15 +81,43 @@ TEST_F(AnalyticsTest, ALogThatCannotBeOpenedIsOneLineAndListenersStillHear)
     EXPECT_EQ(m_Events.size(), 1u);
 }
 
-TEST_F(AnalyticsTest, VibrationPulsesAreRecordedWithTheirTime)
+class VibrationTest : public tesk::test::EngineFixture {};
+
+TEST_F(VibrationTest, TheLatestPulsesAreRecordedWithTheirTime)
 {
-    engine::Vibration::ClearRecorded();
     Advance(0.5);
     engine::Vibration::Pulse();
-    engine::Vibration::Pulse();
-    ASSERT_EQ(engine::Vibration::Recorded().size(), 2u);
+    ASSERT_EQ(engine::Vibration::Recorded().size(), 1u);
     EXPECT_NEAR(engine::Vibration::Recorded()[0], 0.5f, 1.0f / 60.0f);
     EXPECT_EQ(engine::Vibration::kPulseMilliseconds, 35);
+
+    // One pulse a frame, three more than the record keeps with the first: the oldest three make room.
+    std::vector<float> times;
+    for (size_t i = 0; i < engine::Vibration::kRecordedPulses + 2; ++i) {
+        Step();
+        engine::Vibration::Pulse();
+        times.push_back(static_cast<float>(Engine().GetTime().unscaledTime));
+    }
+    EXPECT_EQ(engine::Vibration::Recorded(), std::vector<float>(times.begin() + 2, times.end()));
+
+    engine::Vibration::ClearRecorded();
+    EXPECT_TRUE(engine::Vibration::Recorded().empty());
+    engine::Vibration::Pulse();
+    EXPECT_EQ(engine::Vibration::Recorded().size(), 1u);
+}
+
+TEST(VibrationRunTest, TheRecordBelongsToOneEngineAndWithoutOneAPulseGoesNowhere)
+{
+    {
+        engine::Engine first(std::make_unique<engine::HeadlessPlatform>());
+        engine::Vibration::Pulse();
+        ASSERT_EQ(engine::Vibration::Recorded().size(), 1u);
+    }
+    engine::Vibration::Pulse();
+    EXPECT_TRUE(engine::Vibration::Recorded().empty());
+    EXPECT_FALSE(engine::Vibration::HasDevice());
+    engine::Engine second(std::make_unique<engine::HeadlessPlatform>());
+    EXPECT_TRUE(engine::Vibration::Recorded().empty());
 }
 
 } // namespace
