@@ -1,5 +1,6 @@
 #include "engine/device/Analytics.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/DataFolder.h"
 
@@ -19,7 +20,8 @@ struct ListenerEntry {
     Analytics::Listener listener;
 };
 
-struct AnalyticsState {
+// The run's event log and listeners; the log closes with its engine.
+struct AnalyticsState : EngineModule {
     std::filesystem::path file;
     std::ofstream out;
     bool failed = false; // a refused write is logged once until a write succeeds again
@@ -27,15 +29,18 @@ struct AnalyticsState {
     int nextId = 1;
 };
 
-AnalyticsState& State()
+AnalyticsState* State()
 {
-    static AnalyticsState state;
-    return state;
+    return Engine::CurrentModule<AnalyticsState>();
 }
 
 void Send(AnalyticsEvent event)
 {
-    AnalyticsState& state = State();
+    AnalyticsState* running = State();
+    if (!running) {
+        return;
+    }
+    AnalyticsState& state = *running;
     if (state.out.is_open()) {
         state.out << Analytics::ToJsonLine(event) << '\n';
         state.out.flush();
@@ -84,7 +89,12 @@ std::string Analytics::ToJsonLine(const AnalyticsEvent& event)
 
 void Analytics::OpenLog(const std::filesystem::path& file)
 {
-    AnalyticsState& state = State();
+    AnalyticsState* running = State();
+    if (!running) {
+        Log::Format("Analytics: {0}: not opened: no engine is running", file.string());
+        return;
+    }
+    AnalyticsState& state = *running;
     CloseLog();
     std::error_code error;
     if (file.has_parent_path()) {
@@ -105,7 +115,11 @@ void Analytics::OpenLogForApp(std::string_view appName)
 
 void Analytics::CloseLog()
 {
-    AnalyticsState& state = State();
+    AnalyticsState* running = State();
+    if (!running) {
+        return;
+    }
+    AnalyticsState& state = *running;
     if (state.out.is_open()) {
         state.out.close();
     }
@@ -114,15 +128,20 @@ void Analytics::CloseLog()
 
 int Analytics::AddListener(Listener listener)
 {
-    AnalyticsState& state = State();
-    const int id = state.nextId++;
-    state.listeners.push_back({id, std::move(listener)});
+    AnalyticsState* state = State();
+    if (!state) {
+        return 0;
+    }
+    const int id = state->nextId++;
+    state->listeners.push_back({id, std::move(listener)});
     return id;
 }
 
 void Analytics::RemoveListener(int id)
 {
-    std::erase_if(State().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    if (AnalyticsState* state = State()) {
+        std::erase_if(state->listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    }
 }
 
 } // namespace engine

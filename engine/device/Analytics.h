@@ -19,7 +19,8 @@ struct AnalyticsEvent {
 
 // The analytics-events service of this platform: every event is appended, one JSON object a
 // line, to the event log file and handed to every listener. Without a log file, events reach only
-// the listeners.
+// the listeners. Log file and listeners belong to the running engine and go with it; with no engine
+// running an event reaches nobody, OpenLog is refused with a log line and AddListener gives 0.
 class Analytics {
 public:
     static void LevelStart(int level, int attempt, std::string_view missionType, std::string_view missionName);

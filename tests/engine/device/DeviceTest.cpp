@@ -1,6 +1,8 @@
 #include "engine/device/Analytics.h"
 #include "engine/device/Vibration.h"
 
+#include "tests/engine/store/LogCapture.h"
+#include "tests/engine/store/TempFolder.h"
 #include "tests/support/EngineFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -24,14 +26,9 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "tesk-analytics-XXXXXX").string();
         m_Folder = mkdtemp(pattern.data());
-        m_Listener = engine::Analytics::AddListener([this](const engine::AnalyticsEvent& event) { m_Events.push_back(event); });
+        engine::Analytics::AddListener([this](const engine::AnalyticsEvent& event) { m_Events.push_back(event); });
     }
-    ~AnalyticsTest() override
-    {
-        engine::Analytics::RemoveListener(m_Listener);
-        engine::Analytics::CloseLog();
-        fs::remove_all(m_Folder);
-    }
+    ~AnalyticsTest() override { fs::remove_all(m_Folder); }
 
     std::vector<nlohmann::json> FileLines() const
     {
@@ -45,7 +42,6 @@ protected:
 
     fs::path m_Folder;
     std::vector<engine::AnalyticsEvent> m_Events;
-    int m_Listener = 0;
 };
 
 TEST_F(AnalyticsTest, EventsReachListenersAndTheLogFileAsTheyHappen)
@@ -79,6 +75,32 @@ TEST_F(AnalyticsTest, ALogThatCannotBeOpenedIsOneLineAndListenersStillHear)
     engine::Analytics::LevelStart(1, 0, "Level", "Level");
     EXPECT_EQ(LogLinesWith("Analytics").size(), 1u);
     EXPECT_EQ(m_Events.size(), 1u);
+}
+
+TEST(AnalyticsRunTest, ListenersAndTheLogBelongToOneEngine)
+{
+    engine::test::TempFolder folder;
+    engine::test::LogCapture log;
+    int heard = 0;
+    const auto listen = [&heard](const engine::AnalyticsEvent&) { ++heard; };
+    const fs::path file = folder.Path() / engine::Analytics::kFileName;
+    {
+        engine::Engine first(std::make_unique<engine::HeadlessPlatform>());
+        engine::Analytics::OpenLog(file);
+        EXPECT_NE(engine::Analytics::AddListener(listen), 0);
+    }
+    // With no engine running an event reaches nobody.
+    engine::Analytics::LevelStart(1, 0, "Level", "Level");
+    EXPECT_EQ(engine::Analytics::AddListener(listen), 0);
+    engine::Analytics::OpenLog(folder.Path() / "other.jsonl");
+    EXPECT_FALSE(fs::exists(folder.Path() / "other.jsonl"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Analytics: " + (folder.Path() / "other.jsonl").string()
+                               + ": not opened: no engine is running"});
+
+    engine::Engine second(std::make_unique<engine::HeadlessPlatform>());
+    engine::Analytics::LevelStart(2, 0, "Level", "Level");
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(fs::file_size(file), 0u) << "the log closed with its engine";
 }
 
 class VibrationTest : public tesk::test::EngineFixture {};
