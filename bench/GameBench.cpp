@@ -49,7 +49,6 @@ void GameplayFrameWhileDragging(benchmark::State& state)
     engine::HeadlessPlatform* platform = owned.get();
     platform->SetScreen(540, 960, 160.0f);
     engine::Engine engine(std::move(owned));
-    engine::Store::Close();
     engine::Random::InitState(7);
     engine::Store::SetInt("Level", 9); // the largest level
     RegisterGameScenes();

@@ -40,7 +40,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <typeinfo>
@@ -284,11 +283,6 @@ void GameFrameWhilePairsFly(benchmark::State& state)
         ~EchoBack() { engine::Log::SetEchoToStderr(true); }
     } echoBack;
 
-    TemporaryDataFolder data;
-    if (!data.Made()) {
-        state.SkipWithError("no temporary data folder");
-        return;
-    }
     Session session;
     std::string error;
     if (!session.Open(samples, error)) {
@@ -296,13 +290,16 @@ void GameFrameWhilePairsFly(benchmark::State& state)
         return;
     }
     state.SetLabel(session.Describe());
+    // Opened in the running engine, which the store and the event log belong to.
+    TemporaryDataFolder data;
+    if (!data.Made()) {
+        state.SkipWithError("no temporary data folder");
+        return;
+    }
 
     // The same board every run: the spawn draws and the shuffles of the build.
     engine::Random::InitState(7);
     engine::Prng::SetTestSeed(99);
-    struct SeedBack {
-        ~SeedBack() { engine::Prng::SetTestSeed(std::nullopt); }
-    } seedBack;
     engine::Store::SetInt(GamePlayController::LEVEL, kLargestLevel);
     RegisterGameScenes();
     engine::SceneManager::LoadScene(GamePlayController::GAMEPLAY_SCENE_NAME);

@@ -9,6 +9,7 @@
 #include "tesk/view/core/Manager.h"
 
 #include "engine/anim/StateAnimator.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/device/Analytics.h"
@@ -27,12 +28,11 @@
 
 namespace {
 
-// Weak, so a controller that went with its scene is no longer the instance.
-engine::Ref<GamePlayController>& InstanceRef()
-{
-    static engine::Ref<GamePlayController> instance;
-    return instance;
-}
+// The run's live controller. Weak, so a controller that went with its scene is no longer the
+// instance.
+struct LiveInstance : engine::EngineModule {
+    engine::Ref<GamePlayController> instance;
+};
 
 // Sorts items by one key drawn per item, in order; stable, so equal keys keep their order.
 template <class T>
@@ -62,12 +62,13 @@ GamePlayController::GamePlayController()
 
 GamePlayController* GamePlayController::instance()
 {
-    return InstanceRef().Get();
+    const LiveInstance* live = engine::Engine::CurrentModule<LiveInstance>();
+    return live ? live->instance.Get() : nullptr;
 }
 
 void GamePlayController::OnCreate()
 {
-    engine::Ref<GamePlayController>& current = InstanceRef();
+    engine::Ref<GamePlayController>& current = engine::Engine::Get().GetModule<LiveInstance>().instance;
     if (current.Get() && current.Get() != this) {
         engine::SceneObject::Destroy(this);
         return;

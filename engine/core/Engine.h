@@ -11,7 +11,6 @@
 #include "engine/core/Time.h"
 
 #include <map>
-#include <typeinfo>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +37,19 @@ class EngineModule {
 public:
     virtual ~EngineModule() = default;
 };
+
+namespace detail {
+// A number per module type, given out at the type's first use and the same in every engine: the
+// module's place in the engine's table, so that a lookup is an index, never a type comparison
+// (which compares type names as strings here).
+size_t NewModuleSlot();
+template <class T>
+size_t ModuleSlot()
+{
+    static const size_t slot = NewModuleSlot();
+    return slot;
+}
+} // namespace detail
 
 struct EngineSettings {
     double fixedDeltaTime = 0.02;
@@ -92,6 +104,10 @@ public:
     // The instance if it exists already, else null.
     template <class T>
     T* FindModule() const;
+    // The current engine's module T, made at first use; null when no engine is running. For
+    // facades of per-run services (the store, analytics, random ...), which then say what they do.
+    template <class T>
+    static T* CurrentModule();
 
     // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem. name (a
     // literal) says which system failed in the log line when the step throws.
@@ -237,10 +253,11 @@ private:
     Event<Scene> m_SceneUnloaded{"SceneManager.SceneUnloaded"};
 
     struct ModuleEntry {
-        const std::type_info* type;
+        size_t slot;
         std::unique_ptr<EngineModule> module;
     };
-    std::vector<ModuleEntry> m_Modules;
+    std::vector<ModuleEntry> m_Modules; // in creation order
+    std::vector<EngineModule*> m_ModuleSlots; // by module slot; null where none was made
 
     std::unique_ptr<ResourceCache> m_Cache;
     Engine* m_Previous = nullptr;
@@ -268,12 +285,8 @@ namespace engine {
 template <class T>
 T* Engine::FindModule() const
 {
-    for (const ModuleEntry& entry : m_Modules) {
-        if (*entry.type == typeid(T)) {
-            return static_cast<T*>(entry.module.get());
-        }
-    }
-    return nullptr;
+    const size_t slot = detail::ModuleSlot<T>();
+    return slot < m_ModuleSlots.size() ? static_cast<T*>(m_ModuleSlots[slot]) : nullptr;
 }
 
 template <class T>
@@ -286,8 +299,20 @@ T& Engine::GetModule()
     // Made before it is listed: a module's constructor may ask for the modules it stands on.
     auto module = std::make_unique<T>();
     T* raw = module.get();
-    m_Modules.push_back({&typeid(T), std::move(module)});
+    const size_t slot = detail::ModuleSlot<T>();
+    if (slot >= m_ModuleSlots.size()) {
+        m_ModuleSlots.resize(slot + 1, nullptr);
+    }
+    m_ModuleSlots[slot] = raw;
+    m_Modules.push_back({slot, std::move(module)});
     return *raw;
+}
+
+template <class T>
+T* Engine::CurrentModule()
+{
+    Engine* engine = Current();
+    return engine ? &engine->GetModule<T>() : nullptr;
 }
 
 template <class T>

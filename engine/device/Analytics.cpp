@@ -1,5 +1,6 @@
 #include "engine/device/Analytics.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/DataFolder.h"
 
@@ -130,21 +131,25 @@ struct ListenerEntry {
     Analytics::Listener listener;
 };
 
-struct AnalyticsState {
+// The run's event log and listeners; the log closes with its engine.
+struct AnalyticsState : EngineModule {
     EventLogFile log;
     std::vector<ListenerEntry> listeners;
     int nextId = 1;
 };
 
-AnalyticsState& State()
+AnalyticsState* State()
 {
-    static AnalyticsState state;
-    return state;
+    return Engine::CurrentModule<AnalyticsState>();
 }
 
 void Send(AnalyticsEvent event)
 {
-    AnalyticsState& state = State();
+    AnalyticsState* running = State();
+    if (!running) {
+        return;
+    }
+    AnalyticsState& state = *running;
     if (state.log.IsOpen()) {
         state.log.Append(Analytics::ToJsonLine(event) + '\n');
     }
@@ -183,11 +188,16 @@ std::string Analytics::ToJsonLine(const AnalyticsEvent& event)
 
 void Analytics::OpenLog(const std::filesystem::path& file)
 {
+    AnalyticsState* running = State();
+    if (!running) {
+        Log::Format("Analytics: {0}: not opened: no engine is running", file.string());
+        return;
+    }
     std::error_code error;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), error);
     }
-    if (!State().log.Open(file)) {
+    if (!running->log.Open(file)) {
         Log::Format("Analytics: {0}: can't be opened for writing; events go to listeners only", file.string());
     }
 }
@@ -199,20 +209,27 @@ void Analytics::OpenLogForApp(std::string_view appName)
 
 void Analytics::CloseLog()
 {
-    State().log.Close();
+    if (AnalyticsState* state = State()) {
+        state->log.Close();
+    }
 }
 
 int Analytics::AddListener(Listener listener)
 {
-    AnalyticsState& state = State();
-    const int id = state.nextId++;
-    state.listeners.push_back({id, std::move(listener)});
+    AnalyticsState* state = State();
+    if (!state) {
+        return 0;
+    }
+    const int id = state->nextId++;
+    state->listeners.push_back({id, std::move(listener)});
     return id;
 }
 
 void Analytics::RemoveListener(int id)
 {
-    std::erase_if(State().listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    if (AnalyticsState* state = State()) {
+        std::erase_if(state->listeners, [id](const ListenerEntry& entry) { return entry.id == id; });
+    }
 }
 
 } // namespace engine

@@ -22,6 +22,8 @@ struct AnalyticsEvent {
 // the listeners. The file only ever holds whole lines: an event the file refuses (a full disk, a
 // file-size limit) is dropped, never kept for later, and a write of it cut short is taken back;
 // one log line says so for a run of dropped events, and the listeners still get every event.
+// Log file and listeners belong to the running engine and go with it; with no engine
+// running an event reaches nobody, OpenLog is refused with a log line and AddListener gives 0.
 class Analytics {
 public:
     static void LevelStart(int level, int attempt, std::string_view missionType, std::string_view missionName);

@@ -1,3 +1,4 @@
+#include "tests/engine/store/LogCapture.h"
 #include "tests/support/EngineFixture.h"
 
 #include "engine/core/HeadlessPlatform.h"
@@ -54,19 +55,17 @@ public:
     float speed = 0;
 };
 
-// Every test reads from a fresh resources folder of its own, and the usual one is back after it.
+// Every test reads from a fresh resources folder of its own.
 class ResourcesTest : public tesk::test::EngineFixture {
 protected:
     ResourcesTest()
-        : m_SavedRoot(Resources::Root())
-        , m_Root(MakeTempFolder("tesk-resources"))
+        : m_Root(MakeTempFolder("tesk-resources"))
     {
         Resources::SetRoot(m_Root);
         LevelAsset::parsed = 0;
     }
     ~ResourcesTest() override
     {
-        Resources::SetRoot(m_SavedRoot);
         std::error_code ignored;
         fs::remove_all(m_Root, ignored);
         if (!m_Outside.empty()) {
@@ -97,7 +96,6 @@ protected:
     }
 
 private:
-    fs::path m_SavedRoot;
     fs::path m_Root;
     fs::path m_Outside;
 };
@@ -177,6 +175,7 @@ TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
         SCOPED_TRACE(c.line);
         // An engine of its own per case, so that no cached result of the last case is in the way.
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Level/Level3.json", c.json);
         ClearLog();
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
@@ -211,9 +210,8 @@ TEST_F(ResourcesTest, LoadedAssetIsCachedUntilNothingHoldsIt)
 
 TEST_F(ResourcesTest, RegisteredTemplateIsBuiltOnceAndKeepsItsIdentity)
 {
-    // The registry is the process's: the builder captures nothing of this test.
-    static int builds = 0;
-    Resources::RegisterTemplate("Test/Registered", [](SceneObject& root) {
+    int builds = 0;
+    Resources::RegisterTemplate("Test/Registered", [&builds](SceneObject& root) {
         ++builds;
         root.AddComponent<Spin>()->speed = 3;
     });
@@ -275,6 +273,32 @@ TEST_F(ResourcesTest, JsonTemplateBuildsItsTreeAndAnUnknownComponentTypeFailsIt)
     EXPECT_EQ(LogLines(), (Lines{R"(Pieces/Bad.json: children[0].components[1].type: unknown component type "NoSuchThing")",
                               R"(Pieces/BadField.json: components[0].speed: expected a number, got "fast")"}));
     EXPECT_EQ(Engine().ObjectCount(), objects) << "what was built before the error stays";
+}
+
+TEST(ResourcesRunTest, TheFolderAndRegisteredTemplatesBelongToOneEngine)
+{
+    test::LogCapture log;
+    const fs::path usual = Resources::Root();
+    const auto marker = [](SceneObject& root) { root.AddComponent<Spin>(); };
+    {
+        Engine first(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot("Elsewhere");
+        Resources::RegisterTemplate("Test/Run", marker);
+        EXPECT_EQ(Resources::Root(), fs::path("Elsewhere"));
+        EXPECT_TRUE(Resources::HasRegisteredTemplate("Test/Run"));
+    }
+    // With no engine running nothing is kept.
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    Resources::SetRoot("Elsewhere");
+    Resources::RegisterTemplate("Test/Run", marker);
+    EXPECT_EQ(log.Lines(), (Lines{"Resources: the folder Elsewhere is not set: no engine is running",
+                               "Resources: the template \"Test/Run\" is not registered: no engine is running"}));
+
+    Engine second(std::make_unique<HeadlessPlatform>());
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    EXPECT_EQ(Resources::LoadTemplate("Test/Run"), nullptr);
 }
 
 } // namespace

@@ -336,21 +336,15 @@ protected:
         : m_Folder(std::filesystem::temp_directory_path() / ("gl-sprites-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_Folder / "Sprites");
-        m_OldRoot = engine::Resources::Root();
         engine::Resources::SetRoot(m_Folder);
         // 2 × 2: red on the top row, green on the bottom row.
         const unsigned char pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
         stbi_write_png((m_Folder / "Sprites/Split.png").string().c_str(), 2, 2, 4, pixels, 8);
         std::ofstream(m_Folder / "Sprites/Broken.png") << "not a picture";
     }
-    ~SpriteTest() override
-    {
-        engine::Resources::SetRoot(m_OldRoot);
-        std::filesystem::remove_all(m_Folder);
-    }
+    ~SpriteTest() override { std::filesystem::remove_all(m_Folder); }
 
     std::filesystem::path m_Folder;
-    std::filesystem::path m_OldRoot;
 };
 
 TEST_F(SpriteTest, SpriteIsDrawnUprightAndTintedByTheColour)
