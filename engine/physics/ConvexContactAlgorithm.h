@@ -8,9 +8,13 @@
 // further apart than they could touch, the search is skipped: the proof is exact (the shapes' own
 // extreme points along the direction), so a skipped pair is one that the search would have found
 // apart too. Once proven apart, the pair is not projected again until the shapes have moved, turns
-// counted at their farthest points, by more than the room the proof left. Otherwise a quick distance search (Bullet's other GJK, which takes a first direction)
-// starts from that direction, which between two steps hardly turns; its answer is used only when
-// it is proven, and Bullet's own pair test answers everything else (overlapping cores above all).
+// counted at their farthest points, by more than the room the proof left.
+//
+// A pair in contact first tries the closest points of its last contact, carried with the shapes:
+// while they prove themselves closest, as between resting pieces, no search runs at all. Otherwise
+// a quick distance search (Bullet's other GJK, which takes a first direction) starts from the kept
+// direction, which between two steps hardly turns; its answer too is used only when it is proven,
+// and Bullet's own pair test answers everything else (overlapping cores above all).
 //
 // The contact it adds is the one Bullet's pair test adds: the closest points of the two shapes with
 // their margins, the normal pointing from the second shape to the first, one point a step that the
@@ -28,6 +32,7 @@
 #include <cstddef>
 
 class btCollisionDispatcher;
+class btConvexShape;
 class btPersistentManifold;
 
 namespace engine::physics_detail {
@@ -69,6 +74,10 @@ private:
 
     // Lets go of the manifold's points that the step has carried too far apart.
     void Finish(btManifoldResult* result);
+    // Settles the pair from two points of its cores (world space) when they prove it apart, or prove
+    // themselves the closest points and give the contact; false when they prove neither.
+    bool Settle(const btVector3& point0, const btVector3& point1, const btConvexShape& shape0, const btTransform& pose0,
+        const btConvexShape& shape1, const btTransform& pose1, btScalar keep, btManifoldResult* result);
     // The pair is proven apart at these poses by this gap along m_Axis.
     void ProvenApart(btScalar gap, const btTransform& pose0, const btTransform& pose1);
 
@@ -86,6 +95,11 @@ private:
     btTransform m_ProvenPose1;
     btScalar m_Radius0 = 0.0f;
     btScalar m_Radius1 = 0.0f;
+    // The closest points of the last contact, each in its own shape's frame, valid while
+    // m_WitnessesValid.
+    btVector3 m_Witness0{0.0f, 0.0f, 0.0f};
+    btVector3 m_Witness1{0.0f, 0.0f, 0.0f};
+    bool m_WitnessesValid = false;
 };
 
 } // namespace engine::physics_detail

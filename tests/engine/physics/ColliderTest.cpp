@@ -114,6 +114,40 @@ TEST_F(PhysicsTest, StackOfHullPiecesSettlesAndSleeps)
     }
 }
 
+// Hull cubes free to turn: one dropped tilted lands flat on a face, six stacked stand as a tower,
+// and all go to sleep. Resting faces keep their contacts from step to step without tipping.
+TEST_F(PhysicsTest, FreeHullBodiesLandFlatAndStandInATower)
+{
+    std::vector<glm::vec3> cube;
+    for (int i = 0; i < 8; ++i) {
+        cube.emplace_back((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    }
+    Make("Slab", {0, 0, 0})->AddComponent<ConvexHullCollider>()->SetPoints(
+        {{-9, -1, -9}, {9, -1, -9}, {9, -1, 9}, {-9, -1, 9}, {-9, 0, -9}, {9, 0, -9}, {9, 0, 9}, {-9, 0, 9}});
+    auto cubeAt = [&](const glm::vec3& position, const glm::vec3& angles) {
+        SceneObject* object = Make("Cube", position);
+        object->GetTransform()->SetEulerAngles(angles);
+        object->AddComponent<ConvexHullCollider>()->SetPoints(cube);
+        object->AddComponent<RigidBody>();
+        return object;
+    };
+    SceneObject* tilted = cubeAt({-4, 2, 0}, {20, 0, 10});
+    std::vector<SceneObject*> tower;
+    for (int i = 0; i < 6; ++i) {
+        tower.push_back(cubeAt({0.05f * static_cast<float>(i % 2), 0.501f + static_cast<float>(i), 0}, {0, 7.0f * static_cast<float>(i), 0}));
+    }
+    Advance(6.0);
+    EXPECT_NEAR(Pos(tilted).y, 0.5f, 0.01f);
+    EXPECT_GT(glm::abs(glm::dot(tilted->GetTransform()->GetRotation() * glm::vec3(0, 1, 0), glm::vec3(0, 1, 0))), 0.9999f);
+    EXPECT_TRUE(Body(tilted)->IsSleeping());
+    for (size_t i = 0; i < tower.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Pos(tower[i]).y, 0.5f + static_cast<float>(i), 0.02f);
+        EXPECT_NEAR(Pos(tower[i]).x, 0.05f * static_cast<float>(i % 2), 0.05f);
+        EXPECT_TRUE(Body(tower[i])->IsSleeping());
+    }
+}
+
 TEST_F(PhysicsTest, ShapeFollowsSizeAndScaleChangesAtOnce)
 {
     SceneObject* object = StaticBox("Box", {0, 0, 0});
