@@ -6,10 +6,10 @@
 // timed. Flights go on until 300 frames are gathered or the level runs out of stickers.
 //
 // Runs twice, drawing with 1 and with 4 samples a pixel (the renderer's default). Counters:
-// median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown), samples (in use)
-// and resident_mb at the end; the multisampled run adds vs_1_sample, its median over the
-// one-sample run's in the same process. The reported time is the mean flight frame. The store and the event log
-// live in a temporary folder, removed afterwards.
+// median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown), samples (in
+// use) and resident_mb at the end; the multisampled run adds vs_1_sample, its median over the
+// one-sample run's in the same process. The reported time is the mean flight frame. The store and
+// the event log live in a temporary folder, removed afterwards.
 
 #include "bench/ResidentMemory.h"
 

@@ -84,9 +84,9 @@ void BuildManagerObject(engine::SceneObject& root)
     blur->SetActive(false);
 
     // An overlay, which the start-up pass leaves one: overlays come in front of every canvas seen by
-    // a camera, so the shield and the fades cover every screen in the picture and for the pointer,
-    // whether a screen's canvas is an overlay or camera-space. Its sorting order puts it above the
-    // overlay screens too; the blur never covered it, being done before the top camera draws.
+    // a camera, and its sorting order puts it above the overlay screens, so the shield and the fades
+    // cover every screen, in the picture and for the pointer. The blur, done before the top camera
+    // draws, never covered the shield and still does not.
     engine::SceneObject* canvasObject = Child(root, "Canvas");
     canvasObject->AddComponent<DontChangeCanvasCamera>();
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();

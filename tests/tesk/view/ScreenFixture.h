@@ -67,7 +67,8 @@ struct ScreenSpec {
 };
 
 // Builds screens the way a designer lays them out: a root with the controller, a canvas below it
-// (camera-space unless the spec says otherwise), and the view that the transition moves inside the canvas.
+// (camera-space unless the screen's description says otherwise), and the view that the transition
+// moves inside the canvas.
 class ScreenFixture : public EngineFixture {
 protected:
     ScreenFixture()
