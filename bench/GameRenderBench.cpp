@@ -95,12 +95,12 @@ public:
         settings.width = kWidth;
         settings.height = kHeight;
         settings.vsync = false;
+        settings.paceFrames = false; // measure the frame, not the pacing
         auto platform = engine::SdlPlatform::Create(settings, error);
         if (!platform) {
             return false;
         }
         m_Window = platform.get();
-        m_Window->SetFrameLimit(0); // measure the frame, not the pacing
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
         m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window, engine::gl::RendererSettings{.samples = samples});
         if (!m_Renderer->IsReady()) {

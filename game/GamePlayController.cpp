@@ -68,6 +68,7 @@ GamePlayController* GamePlayController::instance()
 
 void GamePlayController::OnCreate()
 {
+    Controller::OnCreate();
     engine::Ref<GamePlayController>& current = engine::Engine::Get().GetModule<LiveInstance>().instance;
     if (current.Get() && current.Get() != this) {
         engine::SceneObject::Destroy(this);

@@ -94,8 +94,9 @@ public:
     TimeState& GetTime() { return m_Time; }
     InputState& GetInput() { return m_Input; }
     ScreenState& GetScreen() { return m_Screen; }
-    int TargetFrameRate() const { return m_TargetFrameRate; }
-    void SetTargetFrameRate(int fps) { m_TargetFrameRate = fps; }
+    // Frames a second the platform paces the loop to; kept by the platform, which reads it.
+    int TargetFrameRate() const { return m_Platform->TargetFrameRate(); }
+    void SetTargetFrameRate(int fps) { m_Platform->SetTargetFrameRate(fps); }
 
     // The engine's instance of module T (T derives from EngineModule and is default-constructible;
     // its constructor may register systems with Engine::Get()).
@@ -143,7 +144,6 @@ public:
     void RequestDestroy(Object* target);
     void AddRoutine(Routine::Handle handle, Component* owner);
     void StopRoutines(const Component* owner);
-    void DestroyObjectNow(SceneObject* object);
     void BeginCreationBatch();
     void EndCreationBatch();
     // A creation batch for as long as the scope lasts, closed however the scope ends.
@@ -175,6 +175,13 @@ public:
     };
 
 private:
+    // Resources drops a template that failed half built at once: it was never live, so nothing
+    // waits for the end of the frame.
+    friend class Resources;
+
+    // Skips deferred destruction: only for the core's own use at safe points.
+    void DestroyObjectNow(SceneObject* object);
+
     struct SceneRequest {
         bool unload = false;
         std::string name;
@@ -225,7 +232,6 @@ private:
     TimeState m_Time;
     InputState m_Input;
     ScreenState m_Screen;
-    int m_TargetFrameRate = -1;
     bool m_FirstFrame = true;
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;

@@ -58,6 +58,12 @@ void Controller::OnKeyBack()
     Manager::Close(false);
 }
 
+void Controller::OnCreate()
+{
+    // The manager starts at its first use, and must be listening when this scene's load completes.
+    Manager::Object();
+}
+
 void Controller::Show(bool managerCallback)
 {
     if (SceneAnimation* animation = Animation.Get()) {

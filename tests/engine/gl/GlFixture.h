@@ -33,6 +33,7 @@ protected:
         settings.width = kWidth;
         settings.height = kHeight;
         settings.vsync = false;
+        settings.paceFrames = false; // tests run frames as fast as they can
         std::string error;
         auto platform = engine::SdlPlatform::Create(settings, error);
         if (!platform) {
@@ -40,7 +41,6 @@ protected:
             return;
         }
         m_Window = platform.get();
-        m_Window->SetFrameLimit(0); // tests run frames as fast as they can
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
         m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window);
         Step();

@@ -214,6 +214,8 @@ TEST_F(TabControllerTest, PagesOfAnotherLoadedSceneAreTakenInAndActivatedAgain)
     RegisterScreen({"Main", false, tesk::test::Transition::Base});
     StartWith("Main");
     Advance(1.1);
+    // A first screen with the instant transition base is a screen like any other.
+    EXPECT_EQ(TakeCalls(), (Strings{"Main OnActive", "Main OnShown"}));
     auto calls = m_Calls;
     LoadScene("Stray", [calls](engine::Scene) {
         engine::SceneObject* object = engine::SceneObject::Create("Stray");

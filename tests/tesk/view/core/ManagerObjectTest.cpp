@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace {
 
 using Tesk::View::Manager;
@@ -231,6 +234,26 @@ TEST_F(ManagerObjectTest, ThePlainShieldNeverInterruptsAFade)
     EXPECT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
     EXPECT_TRUE(Object().Active());
     EXPECT_GT(Shield()->GetColor().a, alpha);
+}
+
+// The decided exit ----------------------------------------------------------------------------------
+
+using ManagerObjectDeathTest = ManagerObjectTest;
+
+// The screen stack cannot run without its object: the first screen's creation, which starts the
+// stack, ends the run with a failure code, and no hook's error handling keeps it going.
+TEST_F(ManagerObjectDeathTest, AMissingTemplateEndsTheRunWithAFailureCode)
+{
+    EXPECT_EXIT(
+        {
+            engine::Log::SetEchoToStderr(true);
+            engine::Resources::RegisterTemplate("ManagerObject", [](engine::SceneObject&) {
+                throw std::runtime_error("the template's data is gone");
+            });
+            RegisterScreen({"Main", false, tesk::test::Transition::Base});
+            StartWith("Main");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "ManagerObject: the template is missing; the screen stack cannot start");
 }
 
 } // namespace
