@@ -1,12 +1,12 @@
 #include "engine/physics/BulletMemory.h"
 
 #include <LinearMath/btAlignedAllocator.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +33,7 @@ public:
             return nullptr;
         }
         FreeBlock* block = m_Free[sizeClass];
+        ASAN_UNPOISON_MEMORY_REGION(block, BlockBytes(sizeClass));
         m_Free[sizeClass] = block->next;
         return block;
     }
@@ -49,9 +50,7 @@ public:
             std::free(memory);
             return;
         }
-        auto* block = static_cast<FreeBlock*>(memory);
-        block->next = m_Free[chunk->sizeClass];
-        m_Free[chunk->sizeClass] = block;
+        Push(static_cast<FreeBlock*>(memory), chunk->sizeClass);
     }
 
 private:
@@ -63,6 +62,16 @@ private:
         std::size_t sizeClass;
     };
 
+    static constexpr std::size_t BlockBytes(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
+
+    // A block on its free list is poisoned, so that the sanitizer still sees a use after free.
+    void Push(FreeBlock* block, std::size_t sizeClass)
+    {
+        block->next = m_Free[sizeClass];
+        m_Free[sizeClass] = block;
+        ASAN_POISON_MEMORY_REGION(block, BlockBytes(sizeClass));
+    }
+
     bool Grow(std::size_t sizeClass)
     {
         char* memory = static_cast<char*>(std::malloc(kChunkBytes));
@@ -70,25 +79,27 @@ private:
             return false;
         }
         const auto begin = reinterpret_cast<std::uintptr_t>(memory);
-        const auto at = std::upper_bound(m_Chunks.begin(), m_Chunks.end(), begin,
-            [](std::uintptr_t address, const Chunk& chunk) { return address < chunk.begin; });
-        m_Chunks.insert(at, Chunk{begin, sizeClass});
-        const std::size_t blockBytes = (sizeClass + 1) * kGranule;
+        m_Chunks.insert(After(begin), Chunk{begin, sizeClass});
+        const std::size_t blockBytes = BlockBytes(sizeClass);
         for (std::size_t offset = kChunkBytes / blockBytes * blockBytes; offset > 0;) {
             offset -= blockBytes;
-            auto* block = reinterpret_cast<FreeBlock*>(memory + offset);
-            block->next = m_Free[sizeClass];
-            m_Free[sizeClass] = block;
+            Push(reinterpret_cast<FreeBlock*>(memory + offset), sizeClass);
         }
         return true;
+    }
+
+    // The first chunk that begins after the address.
+    std::vector<Chunk>::const_iterator After(std::uintptr_t address) const
+    {
+        return std::upper_bound(m_Chunks.begin(), m_Chunks.end(), address,
+            [](std::uintptr_t a, const Chunk& chunk) { return a < chunk.begin; });
     }
 
     // The chunk that holds the block, or null for a block from the heap.
     const Chunk* Find(void* memory) const
     {
         const auto address = reinterpret_cast<std::uintptr_t>(memory);
-        const auto after = std::upper_bound(m_Chunks.begin(), m_Chunks.end(), address,
-            [](std::uintptr_t a, const Chunk& chunk) { return a < chunk.begin; });
+        const auto after = After(address);
         if (after == m_Chunks.begin()) {
             return nullptr;
         }
