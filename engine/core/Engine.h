@@ -30,9 +30,10 @@ enum class Phase {
     Render,    // last, after every late step: the frame's picture
 };
 
-// Per-engine state of a module outside the core (a physics world, the running tweens). Made at
-// first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
+// Per-engine state of a module or service (a physics world, the running tweens, the store). Made
+// at first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
 // every scene object has gone, so components may still reach their module while they are freed.
+// Everything a run keeps lives in one, so a new engine is a new run and nothing outlives it.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
