@@ -5,9 +5,11 @@
 // waited out on the GPU. The start, the drags and the settling between pairs are drawn but not
 // timed. Flights go on until 300 frames are gathered or the level runs out of stickers.
 //
-// Counters: median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown) and
-// resident_mb at the end; the reported time is the mean flight frame. The store and the event log
-// live in a temporary folder, removed afterwards.
+// Runs twice, drawing with 1 and with 4 samples a pixel (the renderer's default). Counters:
+// median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown), samples (in
+// use) and resident_mb at the end; the multisampled run adds vs_1_sample, its median over the
+// one-sample run's in the same process. The reported time is the mean flight frame. The store and
+// the event log live in a temporary folder, removed afterwards.
 
 #include "bench/ResidentMemory.h"
 
@@ -38,7 +40,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <typeinfo>
@@ -87,7 +88,7 @@ private:
 // The game as sticker-game runs it in a window, with a hand on the mouse.
 class Session {
 public:
-    bool Open(std::string& error)
+    bool Open(int samples, std::string& error)
     {
         engine::WindowSettings settings;
         settings.title = "Sticker Game";
@@ -101,7 +102,7 @@ public:
         }
         m_Window = platform.get();
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
-        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window);
+        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window, engine::gl::RendererSettings{.samples = samples});
         if (!m_Renderer->IsReady()) {
             error = "the renderer's shaders did not compile";
             return false;
@@ -274,6 +275,7 @@ bool AnyFlying()
 
 void GameFrameWhilePairsFly(benchmark::State& state)
 {
+    const int samples = static_cast<int>(state.range(0));
     // The figure is the one of the offscreen driver, whatever the shell asks for.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::Log::SetEchoToStderr(false);
@@ -281,25 +283,23 @@ void GameFrameWhilePairsFly(benchmark::State& state)
         ~EchoBack() { engine::Log::SetEchoToStderr(true); }
     } echoBack;
 
+    Session session;
+    std::string error;
+    if (!session.Open(samples, error)) {
+        state.SkipWithError(("no GL context on the offscreen driver: " + error).c_str());
+        return;
+    }
+    state.SetLabel(session.Describe());
+    // Opened in the running engine, which the store and the event log belong to.
     TemporaryDataFolder data;
     if (!data.Made()) {
         state.SkipWithError("no temporary data folder");
         return;
     }
-    Session session;
-    std::string error;
-    if (!session.Open(error)) {
-        state.SkipWithError(("no GL context on the offscreen driver: " + error).c_str());
-        return;
-    }
-    state.SetLabel(session.Describe());
 
     // The same board every run: the spawn draws and the shuffles of the build.
     engine::Random::InitState(7);
     engine::Prng::SetTestSeed(99);
-    struct SeedBack {
-        ~SeedBack() { engine::Prng::SetTestSeed(std::nullopt); }
-    } seedBack;
     engine::Store::SetInt(GamePlayController::LEVEL, kLargestLevel);
     RegisterGameScenes();
     engine::SceneManager::LoadScene(GamePlayController::GAMEPLAY_SCENE_NAME);
@@ -371,6 +371,14 @@ void GameFrameWhilePairsFly(benchmark::State& state)
     const auto at = [&](double share) {
         return milliseconds[std::min(milliseconds.size() - 1, static_cast<size_t>(share * static_cast<double>(milliseconds.size())))];
     };
+    // The one-sample run comes first; the multisampled one is measured against it.
+    static double oneSampleMedian = 0.0;
+    if (samples == 1) {
+        oneSampleMedian = at(0.5);
+    } else if (oneSampleMedian > 0.0) {
+        state.counters["vs_1_sample"] = at(0.5) / oneSampleMedian;
+    }
+    state.counters["samples"] = session.Renderer().SampleCount();
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["flight_frames"] = static_cast<double>(milliseconds.size());
@@ -378,6 +386,6 @@ void GameFrameWhilePairsFly(benchmark::State& state)
     state.counters["resident_mb"] = ResidentMegabytes();
 }
 
-BENCHMARK(GameFrameWhilePairsFly)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GameFrameWhilePairsFly)->ArgName("samples")->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

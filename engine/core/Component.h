@@ -15,9 +15,9 @@ class SceneObject;
 class Transform;
 class RefRemap;
 
-// A behaviour attached to a scene object. The engine calls its hooks in the frame order of the
-// architecture page; a hook may create and destroy objects (destruction is deferred to the end of
-// the frame) and start routines.
+// A behaviour attached to a scene object. The engine calls its hooks in the frame order written at
+// Engine::Step (engine/core/Engine.h); a hook may create and destroy objects (destruction is
+// deferred to the end of the frame) and start routines.
 //
 // Errors: nothing a game's code throws ends the game or leaves the frame half done. An exception
 // out of a hook (OnCreate, OnStart, OnUpdate, OnDestroy, OnMessage), a system step, an event

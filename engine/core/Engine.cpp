@@ -4,6 +4,7 @@
 #include "engine/core/ResourceCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace engine {
@@ -73,11 +74,21 @@ Engine::~Engine()
     m_Components.clear();
     m_Objects.clear();
     while (!m_Modules.empty()) {
+        // Unlisted before it goes, so that nothing it frees finds it half destroyed.
+        std::unique_ptr<EngineModule> module = std::move(m_Modules.back().module);
+        m_ModuleSlots[m_Modules.back().slot] = nullptr;
         m_Modules.pop_back();
+        module.reset();
     }
     m_Systems.clear();
     m_Cache.reset();
     g_Current = m_Previous;
+}
+
+size_t detail::NewModuleSlot()
+{
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Engine* Engine::Current()
@@ -105,6 +116,7 @@ void Engine::Step()
     RunSystems(Phase::Tasks);
     FlushDestroyed();
     RunSystems(Phase::LateFrame);
+    RunSystems(Phase::Render);
     m_Platform->Render();
 }
 

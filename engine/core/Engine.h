@@ -11,7 +11,6 @@
 #include "engine/core/Time.h"
 
 #include <map>
-#include <typeinfo>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +27,30 @@ enum class Phase {
     Tweens,    // after the frame routines
     Tasks,     // after the tweens
     LateFrame, // after the deferred destruction, before rendering
+    Render,    // last, after every late step: the frame's picture
 };
 
-// Per-engine state of a module outside the core (a physics world, the running tweens). Made at
-// first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
+// Per-engine state of a module or service (a physics world, the running tweens, the store). Made
+// at first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
 // every scene object has gone, so components may still reach their module while they are freed.
+// Everything a run keeps lives in one, so a new engine is a new run and nothing outlives it.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
 };
+
+namespace detail {
+// A number per module type, given out at the type's first use and the same in every engine: the
+// module's place in the engine's table, so that a lookup is an index, never a type comparison
+// (which compares type names as strings here).
+size_t NewModuleSlot();
+template <class T>
+size_t ModuleSlot()
+{
+    static const size_t slot = NewModuleSlot();
+    return slot;
+}
+} // namespace detail
 
 struct EngineSettings {
     double fixedDeltaTime = 0.02;
@@ -56,7 +70,25 @@ public:
     static Engine* Current();
     static Engine& Get();
 
-    // One frame, in the order of the architecture page.
+    // One frame, always in this order:
+    //  1. Clocks and input: the platform reports this frame's pointer, keys and screen size; real
+    //     and unscaled time are read, game time advances by the unscaled delta (at most
+    //     maximumDeltaTime) times the time scale, and the frame count goes up.
+    //  2. Scene operations requested earlier complete, in request order: an unload destroys its
+    //     scene; a load (a single-mode one first destroys every scene but the persistent one)
+    //     builds the scene, runs its creation hooks and raises SceneLoaded. Requests made
+    //     meanwhile wait for the next frame.
+    //  3. Phase::FixedStep (physics), once per fixedDeltaTime of game time owed.
+    //  4. Start hooks of the components that have not started.
+    //  5. Per-frame steps of enabled components on active objects, in creation order.
+    //  6. Frame routines that are due resume.
+    //  7. Phase::Tweens.
+    //  8. Phase::Tasks.
+    //  9. Deferred destruction: what was destroyed goes, with its destruction hooks.
+    // 10. Phase::LateFrame (clip players and animators, the bend deformer, the UI layout), in the
+    //     order the systems were added.
+    // 11. Phase::Render, last: the renderer draws the frame as the steps above left it, and the
+    //     platform presents it.
     void Step();
 
     Platform& GetPlatform() { return *m_Platform; }
@@ -74,6 +106,10 @@ public:
     // The instance if it exists already, else null.
     template <class T>
     T* FindModule() const;
+    // The current engine's module T, made at first use; null when no engine is running. For
+    // facades of per-run services (the store, analytics, random ...), which then say what they do.
+    template <class T>
+    static T* CurrentModule();
 
     // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem. name (a
     // literal) says which system failed in the log line when the step throws.
@@ -224,10 +260,11 @@ private:
     Event<Scene> m_SceneUnloaded{"SceneManager.SceneUnloaded"};
 
     struct ModuleEntry {
-        const std::type_info* type;
+        size_t slot;
         std::unique_ptr<EngineModule> module;
     };
-    std::vector<ModuleEntry> m_Modules;
+    std::vector<ModuleEntry> m_Modules; // in creation order
+    std::vector<EngineModule*> m_ModuleSlots; // by module slot; null where none was made
 
     std::unique_ptr<ResourceCache> m_Cache;
     Engine* m_Previous = nullptr;
@@ -255,12 +292,8 @@ namespace engine {
 template <class T>
 T* Engine::FindModule() const
 {
-    for (const ModuleEntry& entry : m_Modules) {
-        if (*entry.type == typeid(T)) {
-            return static_cast<T*>(entry.module.get());
-        }
-    }
-    return nullptr;
+    const size_t slot = detail::ModuleSlot<T>();
+    return slot < m_ModuleSlots.size() ? static_cast<T*>(m_ModuleSlots[slot]) : nullptr;
 }
 
 template <class T>
@@ -273,8 +306,20 @@ T& Engine::GetModule()
     // Made before it is listed: a module's constructor may ask for the modules it stands on.
     auto module = std::make_unique<T>();
     T* raw = module.get();
-    m_Modules.push_back({&typeid(T), std::move(module)});
+    const size_t slot = detail::ModuleSlot<T>();
+    if (slot >= m_ModuleSlots.size()) {
+        m_ModuleSlots.resize(slot + 1, nullptr);
+    }
+    m_ModuleSlots[slot] = raw;
+    m_Modules.push_back({slot, std::move(module)});
     return *raw;
+}
+
+template <class T>
+T* Engine::CurrentModule()
+{
+    Engine* engine = Current();
+    return engine ? &engine->GetModule<T>() : nullptr;
 }
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include "engine/core/Format.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -9,11 +11,50 @@ namespace engine {
 
 namespace {
 
+// Compact JSON of a value, cut to kShown characters. Built piece by piece without recursion and
+// stopped at the cut, so a huge value costs no more than a short one.
 std::string Describe(const nlohmann::json& value)
 {
-    std::string text = value.dump();
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
+    constexpr size_t kShown = 40;
+    const auto quoted = [](const std::string& text) {
+        // A cut may split a character: replaced, not thrown about.
+        return nlohmann::json(text.substr(0, kShown)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    struct Open {
+        const nlohmann::json* node;
+        nlohmann::json::const_iterator next;
+    };
+    std::vector<Open> open;
+    std::string text;
+    const auto add = [&](const nlohmann::json& item) {
+        if (item.is_structured()) {
+            text += item.is_array() ? '[' : '{';
+            open.push_back({&item, item.cbegin()});
+        } else if (item.is_string()) {
+            text += quoted(item.get_ref<const std::string&>());
+        } else {
+            text += item.dump();
+        }
+    };
+    add(value);
+    while (!open.empty() && text.size() <= kShown) {
+        Open& top = open.back();
+        if (top.next == top.node->cend()) {
+            text += top.node->is_array() ? ']' : '}';
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.node->cbegin()) {
+            text += ',';
+        }
+        const auto item = top.next++;
+        if (top.node->is_object()) {
+            text += quoted(item.key()) + ':';
+        }
+        add(*item);
+    }
+    if (text.size() > kShown) {
+        text = text.substr(0, kShown - 3) + "...";
     }
     return text;
 }
@@ -204,7 +245,12 @@ float JsonReader::AsFloat() const
     if (!value.is_number()) {
         Fail({}, "expected a number, got " + TypeName(value));
     }
-    return value.get<float>();
+    // The range first: a double beyond the float range has no float value.
+    const double d = value.get<double>();
+    if (!(std::fabs(d) <= FLT_MAX)) {
+        Fail({}, "number out of range: " + Describe(value));
+    }
+    return static_cast<float>(d);
 }
 
 std::string JsonReader::AsString() const
@@ -216,30 +262,174 @@ std::string JsonReader::AsString() const
     return value.get<std::string>();
 }
 
-nlohmann::json ParseJson(std::string_view text, const std::string& file)
+namespace {
+
+struct TextPosition {
+    size_t line;
+    size_t column;
+};
+
+TextPosition PositionOf(std::string_view text, size_t offset)
 {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        // The byte offset points just past the offending character; report its line and column.
-        const size_t offset = error.byte > 0 ? std::min(error.byte - 1, text.size()) : 0;
-        int line = 1;
-        size_t lineStart = 0;
-        for (size_t i = 0; i < offset && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
+    offset = std::min(offset, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
         }
-        const size_t column = offset - lineStart + 1;
+    }
+    return {line, offset - lineStart + 1};
+}
+
+// Where the text opens its array or object number kMaxJsonDepth + 1 without closing one, or npos.
+// The parser sees the same nesting up to its first error, so it never goes deeper than this finds.
+size_t TooDeepAt(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                return i;
+            }
+        } else if ((c == ']' || c == '}') && --depth < 0) {
+            return std::string_view::npos; // the parser stops here
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Builds the tree as the library's own parser does, and keeps the path to the value being read so
+// that an error can name its field. Errors are kept, not thrown, with their offset in the text.
+class AssetSax {
+public:
+    explicit AssetSax(nlohmann::json& result)
+        : m_Tree(result, false)
+    {
+    }
+
+    bool null() { return Done(m_Tree.null()); }
+    bool boolean(bool value) { return Done(m_Tree.boolean(value)); }
+    bool number_integer(nlohmann::json::number_integer_t value) { return Done(m_Tree.number_integer(value)); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t value) { return Done(m_Tree.number_unsigned(value)); }
+    bool number_float(nlohmann::json::number_float_t value, const std::string& text) { return Done(m_Tree.number_float(value, text)); }
+    bool string(std::string& value) { return Done(m_Tree.string(value)); }
+    bool binary(nlohmann::json::binary_t& value) { return Done(m_Tree.binary(value)); }
+    bool start_object(std::size_t size)
+    {
+        m_Path.push_back({false, 0, {}, false});
+        return m_Tree.start_object(size);
+    }
+    bool key(std::string& name)
+    {
+        m_Path.back().key = name;
+        m_Path.back().hasKey = true;
+        return m_Tree.key(name);
+    }
+    bool end_object()
+    {
+        m_Path.pop_back();
+        return Done(m_Tree.end_object());
+    }
+    bool start_array(std::size_t size)
+    {
+        m_Path.push_back({true, 0, {}, false});
+        return m_Tree.start_array(size);
+    }
+    bool end_array()
+    {
+        m_Path.pop_back();
+        return Done(m_Tree.end_array());
+    }
+    bool parse_error(std::size_t offset, const std::string&, const nlohmann::json::exception& error)
+    {
+        m_ErrorOffset = offset;
+        m_ErrorField = Field();
+        // The library's text starts with its own tag and, for syntax errors, repeats the position.
         std::string what = error.what();
-        // nlohmann's text repeats its own position; keep the part after the last "error: ".
-        const size_t cut = what.rfind("error: ");
-        if (cut != std::string::npos) {
+        if (const size_t tag = what.find("] "); tag != std::string::npos) {
+            what = what.substr(tag + 2);
+        }
+        if (const size_t cut = what.rfind("error: "); cut != std::string::npos) {
             what = what.substr(cut + 7);
         }
-        throw AssetError(Format("{0}: line {1}, column {2}: invalid JSON: {3}", file, line, column, what));
+        m_Error = dynamic_cast<const nlohmann::json::parse_error*>(&error) ? "invalid JSON: " + what : what;
+        return false;
     }
+
+    const std::string& Error() const { return m_Error; }
+    const std::string& ErrorField() const { return m_ErrorField; }
+    size_t ErrorOffset() const { return m_ErrorOffset; }
+
+private:
+    // One open array or object, and the element in it that is being read.
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+        bool hasKey;
+    };
+
+    // A value is complete: its array moves on to the next element, its object waits for a key.
+    bool Done(bool result)
+    {
+        if (!m_Path.empty()) {
+            Level& level = m_Path.back();
+            level.index += level.array ? 1 : 0;
+            level.hasKey = false;
+        }
+        return result;
+    }
+
+    std::string Field() const
+    {
+        std::string field;
+        for (const Level& level : m_Path) {
+            if (level.array) {
+                field += "[" + std::to_string(level.index) + "]";
+            } else if (level.hasKey) {
+                field += (field.empty() ? "" : ".") + level.key;
+            }
+        }
+        return field.empty() ? "(root)" : field;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> m_Tree;
+    std::vector<Level> m_Path;
+    std::string m_Error;
+    std::string m_ErrorField;
+    size_t m_ErrorOffset = 0;
+};
+
+} // namespace
+
+nlohmann::json ParseJson(std::string_view text, const std::string& file)
+{
+    if (const size_t deep = TooDeepAt(text); deep != std::string_view::npos) {
+        const TextPosition at = PositionOf(text, deep);
+        throw AssetError(Format("{0}: line {1}, column {2}: nested deeper than {3} arrays and objects", file, at.line,
+            at.column, kMaxJsonDepth));
+    }
+    nlohmann::json result;
+    AssetSax sax(result);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) {
+        // The offset points just past the offending character; report that character's place.
+        const size_t offset = sax.ErrorOffset();
+        const TextPosition at = PositionOf(text, offset > 0 ? offset - 1 : 0);
+        throw AssetError(Format("{0}: line {1}, column {2}: {3}: {4}", file, at.line, at.column, sax.ErrorField(), sax.Error()));
+    }
+    return result;
 }
 
 } // namespace engine

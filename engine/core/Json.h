@@ -45,7 +45,8 @@ public:
     glm::vec3 Vec3(std::string_view key, glm::vec3 fallback) const;
     glm::vec4 Vec4(std::string_view key, glm::vec4 fallback) const;
 
-    // This node itself, for arrays of plain values.
+    // This node itself, for arrays of plain values. A float is always finite: a number beyond the
+    // float range is an error.
     int AsInt() const;
     float AsFloat() const;
     std::string AsString() const;
@@ -62,7 +63,13 @@ private:
     std::string m_Field;
 };
 
-// Parses text as JSON; on a syntax error throws AssetError naming file, line and column.
+// Deepest nesting of arrays and objects that an asset may have, far above anything written by hand.
+// A deeper text is refused before it is parsed, so no deeper tree is ever built and whatever walks
+// a tree (its copy, its comparison, its destruction) stays within a fixed stack.
+constexpr int kMaxJsonDepth = 100;
+
+// Parses text as JSON. Any error (bad syntax, a number beyond a double, nesting past
+// kMaxJsonDepth) throws AssetError naming the file, the line and column, and where known the field.
 nlohmann::json ParseJson(std::string_view text, const std::string& file);
 
 } // namespace engine

@@ -15,7 +15,12 @@ class Log {
 public:
     using Sink = std::function<void(std::string_view line)>;
 
-    // Writes one line. Embedded newlines are kept as they are; callers write one message a call.
+    // Longest line written, in bytes; a longer one is cut there and marked as cut.
+    static constexpr size_t kMaxLineBytes = 1000;
+
+    // Writes one line. Control characters (newlines, NUL ...) are written escaped ("\n", "\x00")
+    // and a line past kMaxLineBytes is cut, so text quoted from a file can neither spread over
+    // several lines nor flood the log.
     static void Write(std::string_view line);
 
     // Writes Format(pattern, args...): "Level Start levelCurrent {0}, currentAttemp {1}".

@@ -3,9 +3,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/ResourceCache.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
-#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef TESK_RESOURCES_DIR
 #define TESK_RESOURCES_DIR "resources"
@@ -17,18 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Code is the same for every engine of the run, so template builders and component types are
-// registered once for the process; what they build is cached per engine.
-struct Registries {
+// The folder and the template builders belong to one run, so an application's own templates and
+// a test's folder go with their engine.
+struct RunRegistry : EngineModule {
     std::optional<fs::path> root;
     std::map<std::string, Resources::TemplateBuilder, std::less<>> templates;
-    std::map<std::string, Resources::ComponentFactory, std::less<>> componentTypes;
 };
 
-Registries& Registry()
+RunRegistry* Registry()
 {
-    static Registries registries;
-    return registries;
+    return Engine::CurrentModule<RunRegistry>();
+}
+
+// Component types are code, the same for every engine, so they are registered once for the
+// process.
+std::map<std::string, Resources::ComponentFactory, std::less<>>& ComponentTypes()
+{
+    static std::map<std::string, Resources::ComponentFactory, std::less<>> types;
+    return types;
 }
 
 bool LeavesFolder(std::string_view path)
@@ -51,17 +63,6 @@ bool LeavesFolder(std::string_view path)
     return false;
 }
 
-std::optional<std::string> ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string LastSegment(std::string_view path)
 {
     const size_t slash = path.find_last_of('/');
@@ -73,28 +74,23 @@ std::string DisplayName(std::string_view path, std::string_view extension)
     return std::string(path) + std::string(extension);
 }
 
-// Builds a template tree; `root` is set as soon as the root exists, so a failure further down can
-// remove what was built.
-SceneObject* BuildTemplate(const JsonReader& node, SceneObject* parent, std::string_view fallbackName, SceneObject*& root)
+// The fields and components of one template object, not its children.
+void ReadObject(const JsonReader& node, SceneObject* object)
 {
-    node.RequireObject();
-    SceneObject* object = SceneObject::CreateTemplate(node.String("name", std::string(fallbackName)));
-    if (!root) {
-        root = object;
-    }
-    if (parent) {
-        object->GetTransform()->SetParent(parent->GetTransform(), false);
-    }
     object->SetTag(node.String("tag", "Untagged"));
     object->SetActive(node.Bool("active", true));
     Transform* transform = object->GetTransform();
     transform->SetLocalPosition(node.Vec3("position", glm::vec3(0.0f)));
     transform->SetLocalEulerAngles(node.Vec3("rotation", glm::vec3(0.0f)));
-    transform->SetLocalScale(node.Vec3("scale", glm::vec3(1.0f)));
+    const glm::vec3 scale = node.Vec3("scale", glm::vec3(1.0f));
+    if (!(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f)) {
+        node.Fail("scale", Format("every number must be above 0, got [{0}, {1}, {2}]", scale.x, scale.y, scale.z));
+    }
+    transform->SetLocalScale(scale);
     if (node.Has("components")) {
         for (const JsonReader& component : node.Array("components")) {
             const std::string type = component.String("type");
-            const auto& types = Registry().componentTypes;
+            const auto& types = ComponentTypes();
             const auto factory = types.find(type);
             if (factory == types.end()) {
                 component.Fail("type", "unknown component type \"" + type + "\"");
@@ -102,21 +98,44 @@ SceneObject* BuildTemplate(const JsonReader& node, SceneObject* parent, std::str
             factory->second(*object, component);
         }
     }
-    if (node.Has("children")) {
-        for (const JsonReader& child : node.Array("children")) {
-            BuildTemplate(child, object, "Object", root);
+}
+
+// Builds a template tree in file order, depth first, with a list of its own in place of recursion.
+// `root` is set as soon as the root exists, so a failure further down can remove what was built.
+void BuildTemplate(const JsonReader& top, std::string_view rootName, SceneObject*& root)
+{
+    struct Pending {
+        JsonReader node;
+        SceneObject* parent;
+    };
+    std::vector<Pending> pending{{top, nullptr}};
+    while (!pending.empty()) {
+        Pending next = std::move(pending.back());
+        pending.pop_back();
+        next.node.RequireObject();
+        SceneObject* object = SceneObject::CreateTemplate(next.node.String("name", std::string(next.parent ? "Object" : rootName)));
+        if (next.parent) {
+            object->GetTransform()->SetParent(next.parent->GetTransform(), false);
+        } else {
+            root = object;
+        }
+        ReadObject(next.node, object);
+        if (next.node.Has("children")) {
+            std::vector<JsonReader> children = next.node.Array("children");
+            // Last child first onto the list, so the first is built first.
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                pending.push_back({std::move(*child), object});
+            }
         }
     }
-    return object;
 }
 
 } // namespace
 
 fs::path Resources::Root()
 {
-    Registries& registry = Registry();
-    if (registry.root) {
-        return *registry.root;
+    if (const RunRegistry* registry = Registry(); registry && registry->root) {
+        return *registry->root;
     }
     if (const char* env = std::getenv("TESK_RESOURCES"); env && *env) {
         return fs::path(env);
@@ -126,33 +145,94 @@ fs::path Resources::Root()
 
 void Resources::SetRoot(fs::path root)
 {
-    Registry().root = std::move(root);
+    if (RunRegistry* registry = Registry()) {
+        registry->root = std::move(root);
+    } else {
+        Log::Format("Resources: the folder {0} is not set: no engine is running", root.string());
+    }
 }
 
-std::optional<fs::path> Resources::Locate(std::string_view path, std::string_view extension)
+Resources::Location Resources::Locate(std::string_view path, std::string_view extension)
 {
+    Location location;
     if (LeavesFolder(path)) {
         Log::Format("Resources: refused \"{0}\": the path leaves the resources folder", path);
-        return std::nullopt;
+        location.status = Location::Status::Refused;
+        return location;
     }
     const fs::path root = Root();
     const fs::path file = root / (std::string(path) + std::string(extension));
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status)) {
+        return location;
     }
     // A link inside the folder may still point out of it.
     const fs::path realRoot = fs::weakly_canonical(root, error);
     const fs::path realFile = fs::weakly_canonical(file, error);
     if (error) {
-        return std::nullopt;
+        return location;
     }
     const auto [rootEnd, fileIt] = std::mismatch(realRoot.begin(), realRoot.end(), realFile.begin(), realFile.end());
+    location.status = Location::Status::Refused;
     if (rootEnd != realRoot.end()) {
         Log::Format("Resources: refused \"{0}\": it links outside the resources folder", path);
+        return location;
+    }
+    if (!fs::is_regular_file(status)) {
+        Log::Format("{0}: refused: not a regular file", DisplayName(path, extension));
+        return location;
+    }
+    location.status = Location::Status::Found;
+    location.file = file;
+    return location;
+}
+
+std::optional<std::string> Resources::ReadFile(const fs::path& file, std::string_view name)
+{
+    // Without blocking: whatever took the file's place since it was located (a FIFO) must not hang.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Log::Format("{0}: can't be read: {1}", name, std::strerror(errno));
         return std::nullopt;
     }
-    return file;
+    const std::string tooLarge = Format("larger than {0} bytes, the limit of a resource", kMaxFileBytes);
+    std::string text;
+    std::string refusal;
+    int failure = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refusal = "not a regular file";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+        refusal = tooLarge;
+    } else {
+        text.reserve(static_cast<size_t>(info.st_size));
+        // To the end, in case the file grew since, but never past the limit.
+        char chunk[1 << 16];
+        while (refusal.empty() && !failure) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got > 0) {
+                text.append(chunk, static_cast<size_t>(got));
+                if (text.size() > kMaxFileBytes) {
+                    refusal = tooLarge;
+                }
+            } else if (got == 0) {
+                break;
+            } else if (errno != EINTR) {
+                failure = errno;
+            }
+        }
+    }
+    ::close(fd);
+    if (!refusal.empty()) {
+        Log::Format("{0}: refused: {1}", name, refusal);
+        return std::nullopt;
+    }
+    if (failure) {
+        Log::Format("{0}: can't be read: {1}", name, std::strerror(failure));
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view path)
@@ -162,16 +242,14 @@ std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view path)
         return it->second;
     }
     std::shared_ptr<const nlohmann::json> result;
-    if (const auto file = Locate(path, ".json")) {
+    if (const Location located = Locate(path, ".json")) {
         const std::string name = DisplayName(path, ".json");
-        if (const auto text = ReadFile(*file)) {
+        if (const auto text = ReadFile(*located, name)) {
             try {
                 result = std::make_shared<const nlohmann::json>(ParseJson(*text, name));
             } catch (const AssetError& error) {
                 Log::Write(error.what());
             }
-        } else {
-            Log::Format("{0}: can't be read", name);
         }
     }
     cache.emplace(std::string(path), result);
@@ -207,7 +285,7 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
         return it->second.Get();
     }
     SceneObject* result = nullptr;
-    const auto& builders = Registry().templates;
+    const auto& builders = Engine::Get().GetModule<RunRegistry>().templates;
     if (const auto builder = builders.find(path); builder != builders.end()) {
         result = SceneObject::CreateTemplate(LastSegment(path));
         try {
@@ -220,7 +298,8 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
     } else if (const auto json = LoadJson(path)) {
         SceneObject* root = nullptr;
         try {
-            result = BuildTemplate(JsonReader(*json, DisplayName(path, ".json")), nullptr, LastSegment(path), root);
+            BuildTemplate(JsonReader(*json, DisplayName(path, ".json")), LastSegment(path), root);
+            result = root;
         } catch (const std::exception& error) {
             // AssetError names the file and the field; anything else (a factory that read the JSON
             // node itself) gets the file's name in front.
@@ -242,18 +321,22 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
 
 void Resources::RegisterTemplate(std::string path, TemplateBuilder builder)
 {
-    Registry().templates[std::move(path)] = std::move(builder);
+    if (RunRegistry* registry = Registry()) {
+        registry->templates[std::move(path)] = std::move(builder);
+    } else {
+        Log::Format("Resources: the template \"{0}\" is not registered: no engine is running", path);
+    }
 }
 
 bool Resources::HasRegisteredTemplate(std::string_view path)
 {
-    const auto& templates = Registry().templates;
-    return templates.find(path) != templates.end();
+    const RunRegistry* registry = Registry();
+    return registry && registry->templates.find(path) != registry->templates.end();
 }
 
 void Resources::RegisterComponentType(std::string type, ComponentFactory factory)
 {
-    Registry().componentTypes[std::move(type)] = std::move(factory);
+    ComponentTypes()[std::move(type)] = std::move(factory);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Json.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,16 +17,42 @@ class SceneObject;
 
 // Data the game loads by path under the resources folder: "Level/Level1" is
 // resources/Level/Level1.json. Loads are cached for the engine's life; an absent file gives
-// nothing, quietly; a path that would leave the folder is refused with a log line; a broken file
-// gives one log line naming the file and the field, and nothing.
+// nothing, quietly; a path that would leave the folder, or that names something other than a
+// regular file, is refused with a log line; a broken file gives one log line naming the file and
+// the field, and nothing.
+//
+// The folder set by SetRoot and the templates registered by code belong to the running engine, as
+// the caches do: a new engine starts with neither. With no engine running, Root gives the default
+// folder, and SetRoot and RegisterTemplate are refused with a log line; loads need an engine.
 class Resources {
 public:
-    // The folder: TESK_RESOURCES when set, else the source tree's resources folder.
+    // Largest file read, in bytes: far above any asset, and a bound on what a bad file costs.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+    // Where a resource path leads.
+    struct Location {
+        enum class Status { Found, Absent, Refused };
+        Status status = Status::Absent;
+        std::filesystem::path file; // when found
+
+        explicit operator bool() const { return status == Status::Found; }
+        const std::filesystem::path& operator*() const { return file; }
+        const std::filesystem::path* operator->() const { return &file; }
+        // Nothing is there: the caller decides whether that is worth a line. A refusal has had its line.
+        bool Absent() const { return status == Status::Absent; }
+    };
+
+    // The folder: the one SetRoot gave this engine, else TESK_RESOURCES when set, else the source
+    // tree's resources folder.
     static std::filesystem::path Root();
     static void SetRoot(std::filesystem::path root);
 
-    // The file for path + extension inside the folder, or nothing (absent, or refused and logged).
-    static std::optional<std::filesystem::path> Locate(std::string_view path, std::string_view extension);
+    // The regular file for path + extension inside the folder. Refused, with one log line: a path
+    // that leaves the folder or a link out of it, and a folder, FIFO or device in the file's place.
+    static Location Locate(std::string_view path, std::string_view extension);
+    // The whole of a located file, read without ever blocking. Nothing, with one log line naming
+    // `name`, when it is no longer a regular file, is larger than kMaxFileBytes or can't be read.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string_view name);
 
     static std::shared_ptr<const nlohmann::json> LoadJson(std::string_view path);
 
@@ -36,14 +63,15 @@ public:
     // A template object: one registered by code under that name, or else a JSON template file.
     // The same path gives the same template object, with the same identity, for the engine's life.
     static SceneObject* LoadTemplate(std::string_view path);
-    // Registers a template built by code; an application may replace one by registering again
-    // before its first load.
+    // Registers a template built by code for this engine; an application may replace one by
+    // registering again before its first load.
     using TemplateBuilder = std::function<void(SceneObject& root)>;
     static void RegisterTemplate(std::string path, TemplateBuilder builder);
     // Whether code has registered a template under that path.
     static bool HasRegisteredTemplate(std::string_view path);
 
-    // Component types that JSON templates may name: "components": [{"type": "Name", ...}].
+    // Component types that JSON templates may name: "components": [{"type": "Name", ...}]. Code,
+    // so registered once for the process and known to every engine.
     using ComponentFactory = std::function<void(SceneObject& object, const JsonReader& fields)>;
     static void RegisterComponentType(std::string type, ComponentFactory factory);
 

@@ -188,7 +188,7 @@ int FontCache::Face(std::string_view path)
     int face = -1;
     if (const auto located = Resources::Locate(path, ".ttf")) {
         face = Open(*located, shown);
-    } else {
+    } else if (located.Absent()) {
         Log::Format("{0}: font: no such file in the resources folder; the default font is used", shown);
     }
     if (face < 0) {

@@ -31,13 +31,31 @@ Texture Load(std::string_view path)
     const std::string file = std::string(path) + ".png";
     const auto located = Resources::Locate(path, ".png");
     if (!located) {
-        Log::Format("{0}: sprite: no such file in the resources folder; drawn as a plain colour", file);
+        if (located.Absent()) {
+            Log::Format("{0}: sprite: no such file in the resources folder; drawn as a plain colour", file);
+        }
         return {};
     }
+    const auto bytes = Resources::ReadFile(*located, file);
+    if (!bytes) {
+        return {};
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+    const int size = static_cast<int>(bytes->size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    unsigned char* pixels = stbi_load(located->string().c_str(), &width, &height, &channels, 4);
+    // The header first: a small file may declare a picture that would take gigabytes to decode.
+    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
+        Log::Format("{0}: sprite: not a readable PNG picture ({1}); drawn as a plain colour", file, stbi_failure_reason());
+        return {};
+    }
+    if (width > TextureCache::kMaxSpriteSide || height > TextureCache::kMaxSpriteSide) {
+        Log::Format("{0}: sprite: {1} x {2} pixels, more than {3} on a side; drawn as a plain colour", file, width, height,
+            TextureCache::kMaxSpriteSide);
+        return {};
+    }
+    unsigned char* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
     if (!pixels) {
         Log::Format("{0}: sprite: not a readable PNG picture ({1}); drawn as a plain colour", file, stbi_failure_reason());
         return {};

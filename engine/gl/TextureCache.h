@@ -14,11 +14,15 @@ struct Texture {
 };
 
 // Pictures by resource path ("Sprites/Star" is resources/Sprites/Star.png), decoded once and kept
-// for the renderer's life. A missing or broken picture gives one log line naming the file and then
-// an empty texture (id 0) on every later request, so the caller draws its plain colour instead.
-// Needs the renderer's GL context to be current.
+// for the renderer's life. A missing or broken picture, or one larger than kMaxSpriteSide on a
+// side, gives one log line naming the file and then an empty texture (id 0) on every later
+// request, so the caller draws its plain colour instead. Needs the renderer's GL context to be
+// current.
 class TextureCache {
 public:
+    // Largest sprite side, in pixels: what every phone's GPU takes, and 64 MB decoded at most.
+    static constexpr int kMaxSpriteSide = 4096;
+
     TextureCache() = default;
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;

@@ -1,6 +1,7 @@
 #include "game/data/LevelData.h"
 
 #include "engine/core/Resources.h"
+#include "engine/physics/Collider.h"
 
 #include <cmath>
 
@@ -38,6 +39,11 @@ void ObjectBase::ReadObject3D(const engine::JsonReader& root)
     if (!model) {
         root.Fail("Object3D", "template \"" + object3DPath + "\" is missing or broken");
     }
+    // Pointer input and matching find a piece by the collider on its root: without one, the path
+    // names some other template (the framework's, a level file read as a template).
+    if (!model->GetComponent<engine::Collider>()) {
+        root.Fail("Object3D", "\"" + object3DPath + "\" is not a piece template: its root object has no collider");
+    }
     Object3D = model;
 }
 
@@ -74,6 +80,7 @@ Level Level::FromJson(const engine::JsonReader& root)
     root.RequireObject();
     Level level;
     level.name = root.File();
+    long long stickers = 0; // wide: a count near the integer limit must not overflow the sum
     for (const engine::JsonReader& entry : root.Array("datas")) {
         entry.RequireObject();
         ObjectInGame item;
@@ -82,6 +89,10 @@ Level Level::FromJson(const engine::JsonReader& root)
         item.countObject = entry.Int("countObject", 1);
         if (item.countObject < 0) {
             entry.Fail("countObject", "must be 0 or more, got " + std::to_string(item.countObject));
+        }
+        stickers += item.countObject;
+        if (stickers > kMaxStickers) {
+            entry.Fail("countObject", "the level's stickers pass the limit of " + std::to_string(kMaxStickers));
         }
         item.ratioScaleInGame = entry.Float("ratioScaleInGame", 1.0f);
         if (!std::isfinite(item.ratioScaleInGame) || item.ratioScaleInGame <= 0.0f) {

@@ -58,6 +58,10 @@ public:
 
 class Level {
 public:
+    // Most stickers a level may hold (the sum of its entries' countObject), each with its
+    // silhouette: far above the shipped levels, and a full board still plays at 60 frames a second.
+    static constexpr int kMaxStickers = 100;
+
     std::vector<ObjectInGame> datas;
     // The resource path it was loaded from, for log lines.
     std::string name;

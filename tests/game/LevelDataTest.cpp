@@ -3,16 +3,23 @@
 
 #include "game/data/LevelData.h"
 
+#include "tesk/view/core/Templates.h"
+
 #include "engine/core/Random.h"
+#include "engine/store/Store.h"
 #include "engine/render/BendDeformer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/physics/Collider.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +125,19 @@ TEST_P(BadLevelTest, GivesNothingAndNamesFileAndField)
     resources.Write("Pieces/Degenerate.json",
         R"({"components": [{"type": "MeshRenderer", "mesh": {"type": "extrudedOutline", "points": [[0,0],[1,0],[2,0]], "depth": 0.1}}]})");
     resources.Write("Sticker/DegenerateModel.json", R"({"Object3D": "Pieces/Degenerate", "shadowItemData": ["Shadow/Star"]})");
+    // References to what is not a piece template, and values that no designer means.
+    Tesk::View::RegisterDefaultTemplates();
+    resources.Write("Sticker/FrameworkModel.json", R"({"Object3D": "ManagerObject", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Sticker/LevelModel.json", R"({"Object3D": "Level/Level1", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Pieces/Flat.json", R"({"scale": [1, 0, 1], "components": [{"type": "BoxCollider"}]})");
+    resources.Write("Sticker/FlatModel.json", R"({"Object3D": "Pieces/Flat", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Pieces/Far.json", R"({"position": [1e400, 0, 0], "components": [{"type": "BoxCollider"}]})");
+    resources.Write("Sticker/FarModel.json", R"({"Object3D": "Pieces/Far", "shadowItemData": ["Shadow/Star"]})");
+    resources.Write("Sticker/HugeNumber.json", R"({"Object3D": "Pieces/StarSticker", "shadowItemData": ["Shadow/Star"], "spritePath": 1e400})");
+    std::filesystem::create_directories(resources.Root() / "Shadow/Folder.json");
+    ASSERT_EQ(::mkfifo((resources.Root() / "Shadow/Fifo.json").c_str(), 0600), 0);
+    resources.Write("Sticker/FolderShadow.json", R"({"Object3D": "Pieces/StarSticker", "shadowItemData": ["Shadow/Folder"]})");
+    resources.Write("Sticker/FifoShadow.json", R"({"Object3D": "Pieces/StarSticker", "shadowItemData": ["Shadow/Fifo"]})");
     resources.Write("Level/Level1.json", GetParam().text);
 
     EXPECT_FALSE(LoadLevelAsset(1));
@@ -148,8 +168,90 @@ INSTANTIATE_TEST_SUITE_P(Table, BadLevelTest,
         BadLevel{"SilhouetteMissing", R"({"datas": [{"stickerObjectData": "Sticker/BadShadow"}]})",
             "Sticker/BadShadow.json: shadowItemData[0]"},
         BadLevel{"DegenerateOutline", R"({"datas": [{"stickerObjectData": "Sticker/DegenerateModel"}]})",
-            "Pieces/Degenerate.json"}),
+            "Pieces/Degenerate.json"},
+        BadLevel{"CountBeyondEveryNumber", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 1e400}]})",
+            "Level/Level1.json: line 1, column 69: datas[0].countObject: number overflow parsing '1e400'"},
+        BadLevel{"CountPastTheLimit", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 101}]})",
+            "Level/Level1.json: datas[0].countObject: the level's stickers pass the limit of 100"},
+        BadLevel{"CountAtTheIntegerLimit", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 2147483647}]})",
+            "Level/Level1.json: datas[0].countObject: the level's stickers pass the limit of 100"},
+        BadLevel{"EntriesPastTheLimit", R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 60},
+            {"stickerObjectData": "Sticker/Heart", "countObject": 41}]})",
+            "Level/Level1.json: datas[1].countObject: the level's stickers pass the limit of 100"},
+        BadLevel{"ScaleBeyondAFloat", R"({"datas": [{"stickerObjectData": "Sticker/Star", "ratioScaleInGame": 1e39}]})",
+            "Level/Level1.json: datas[0].ratioScaleInGame: number out of range: 1e+39"},
+        BadLevel{"StickerIsALevel", R"({"datas": [{"stickerObjectData": "Level/Level1"}]})",
+            "Level/Level1.json: datas[0].stickerObjectData"},
+        BadLevel{"ModelIsTheFrameworksTemplate", R"({"datas": [{"stickerObjectData": "Sticker/FrameworkModel"}]})",
+            R"(Sticker/FrameworkModel.json: Object3D: "ManagerObject" is not a piece template)"},
+        BadLevel{"ModelIsALevel", R"({"datas": [{"stickerObjectData": "Sticker/LevelModel"}]})",
+            R"(Sticker/LevelModel.json: Object3D: "Level/Level1" is not a piece template)"},
+        BadLevel{"ModelScaleZero", R"({"datas": [{"stickerObjectData": "Sticker/FlatModel"}]})",
+            "Pieces/Flat.json: scale: every number must be above 0"},
+        // The file with the bad number is blamed, not the ones that refer to it.
+        BadLevel{"ModelNumberOverflow", R"({"datas": [{"stickerObjectData": "Sticker/FarModel"}]})",
+            "Pieces/Far.json: line 1, column 19: position[0]: number overflow"},
+        BadLevel{"StickerNumberOverflow", R"({"datas": [{"stickerObjectData": "Sticker/HugeNumber"}]})",
+            "Sticker/HugeNumber.json: line 1, column 89: spritePath: number overflow"},
+        BadLevel{"SilhouetteIsAFolder", R"({"datas": [{"stickerObjectData": "Sticker/FolderShadow"}]})",
+            "Shadow/Folder.json: refused: not a regular file"},
+        BadLevel{"SilhouetteIsAFifo", R"({"datas": [{"stickerObjectData": "Sticker/FifoShadow"}]})",
+            "Shadow/Fifo.json: refused: not a regular file"}),
     [](const ::testing::TestParamInfo<BadLevel>& info) { return info.param.name; });
+
+// A stored level that can't be used falls back to level 1 as an absent one does: one line names
+// the file, and the gameplay's own lines are as always.
+struct BrokenStoredLevel {
+    std::string name;
+    std::function<void(const std::filesystem::path& file)> make;
+    std::string line;
+};
+void PrintTo(const BrokenStoredLevel& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BrokenStoredLevelTest : public LevelDataTest, public ::testing::WithParamInterface<BrokenStoredLevel> {};
+
+TEST_P(BrokenStoredLevelTest, FallsBackToTheFirstLevel)
+{
+    TempResources resources("stored");
+    resources.CopyLevel(1, 1);
+    GetParam().make(resources.Root() / "Level/Level2.json");
+    engine::Store::SetInt("Level", 1);
+    StartGame();
+    ASSERT_TRUE(WaitForInput());
+    EXPECT_EQ(engine::Store::GetInt("Level", -1), 0);
+    EXPECT_EQ(Pieces().size(), 4u) << "level 1: two stickers and their silhouettes";
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Level stored 1", "curretnLevelName Level2", GetParam().line,
+                              "Level Start levelCurrent 1, currentAttemp 0"}));
+}
+
+void WriteLevel(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream(file) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenStoredLevelTest,
+    ::testing::Values(
+        BrokenStoredLevel{"NumberOverflow",
+            [](const std::filesystem::path& file) {
+                WriteLevel(file, R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 1e400}]})");
+            },
+            "Level/Level2.json: line 1, column 69: datas[0].countObject: number overflow parsing '1e400'"},
+        BrokenStoredLevel{"PastThePieceLimit",
+            [](const std::filesystem::path& file) {
+                WriteLevel(file, R"({"datas": [{"stickerObjectData": "Sticker/Star", "countObject": 20000}]})");
+            },
+            "Level/Level2.json: datas[0].countObject: the level's stickers pass the limit of 100"},
+        BrokenStoredLevel{"Folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
+            "Level/Level2.json: refused: not a regular file"},
+        BrokenStoredLevel{"Fifo", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+            "Level/Level2.json: refused: not a regular file"},
+        BrokenStoredLevel{"LinkToDevZero",
+            [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); },
+            R"(Resources: refused "Level/Level2": it links outside the resources folder)"}),
+    [](const ::testing::TestParamInfo<BrokenStoredLevel>& info) { return info.param.name; });
 
 // Mutated copies of the shipped levels: every one either loads whole and sound or gives nothing
 // with a log line; none crashes.

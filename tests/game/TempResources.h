@@ -48,6 +48,7 @@ public:
             m_Root / "Level" / ("Level" + std::to_string(to) + ".json"), std::filesystem::copy_options::overwrite_existing);
     }
     const std::filesystem::path& Original() const { return m_Previous; }
+    const std::filesystem::path& Root() const { return m_Root; }
 
 private:
     std::filesystem::path m_Previous;

@@ -1,3 +1,4 @@
+#include "tests/engine/store/LogCapture.h"
 #include "tests/support/EngineFixture.h"
 
 #include "engine/core/HeadlessPlatform.h"
@@ -9,10 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -54,19 +59,17 @@ public:
     float speed = 0;
 };
 
-// Every test reads from a fresh resources folder of its own, and the usual one is back after it.
+// Every test reads from a fresh resources folder of its own.
 class ResourcesTest : public tesk::test::EngineFixture {
 protected:
     ResourcesTest()
-        : m_SavedRoot(Resources::Root())
-        , m_Root(MakeTempFolder("tesk-resources"))
+        : m_Root(MakeTempFolder("tesk-resources"))
     {
         Resources::SetRoot(m_Root);
         LevelAsset::parsed = 0;
     }
     ~ResourcesTest() override
     {
-        Resources::SetRoot(m_SavedRoot);
         std::error_code ignored;
         fs::remove_all(m_Root, ignored);
         if (!m_Outside.empty()) {
@@ -97,7 +100,6 @@ protected:
     }
 
 private:
-    fs::path m_SavedRoot;
     fs::path m_Root;
     fs::path m_Outside;
 };
@@ -107,8 +109,8 @@ TEST_F(ResourcesTest, AbsentFileGivesNothingQuietly)
     EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level99"), nullptr);
     EXPECT_EQ(Resources::LoadJson("Nothing/Here"), nullptr);
     EXPECT_EQ(Resources::LoadTemplate("NoTemplate"), nullptr);
-    fs::create_directories(Root() / "Folder.json");
-    EXPECT_EQ(Resources::LoadJson("Folder"), nullptr) << "a folder is not a file";
+    fs::create_symlink(Root() / "Gone.json", Root() / "Dangling.json");
+    EXPECT_EQ(Resources::LoadJson("Dangling"), nullptr) << "a link to nothing names nothing";
     EXPECT_TRUE(LogLines().empty());
 }
 
@@ -177,11 +179,121 @@ TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
         SCOPED_TRACE(c.line);
         // An engine of its own per case, so that no cached result of the last case is in the way.
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Level/Level3.json", c.json);
         ClearLog();
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
         EXPECT_EQ(LogLines(), Lines{c.line});
+    }
+}
+
+// Each case is a file that must not be read as an asset: one line naming it, nothing read, no wait.
+TEST_F(ResourcesTest, WhatIsNoAssetFileIsOneLineAndNothing)
+{
+    struct Case {
+        const char* path;
+        std::function<void(const fs::path& file)> make;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Odd/Folder", [](const fs::path& file) { fs::create_directories(file); },
+            "Odd/Folder.json: refused: not a regular file"},
+        {"Odd/Fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+            "Odd/Fifo.json: refused: not a regular file"},
+        {"Odd/Zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+            R"(Resources: refused "Odd/Zero": it links outside the resources folder)"},
+        {"Odd/Large", [](const fs::path& file) {
+             std::ofstream(file) << R"({"datas": []})";
+             fs::resize_file(file, Resources::kMaxFileBytes + 1);
+         },
+            "Odd/Large.json: refused: larger than 16777216 bytes, the limit of a resource"},
+    };
+    fs::create_directories(Root() / "Odd");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        c.make(Root() / (std::string(c.path) + ".json"));
+        ClearLog();
+        EXPECT_EQ(Resources::Load<LevelAsset>(c.path), nullptr);
+        EXPECT_EQ(Resources::LoadTemplate(c.path), nullptr);
+        EXPECT_EQ(LogLines(), Lines{c.line});
+    }
+    EXPECT_EQ(LevelAsset::parsed, 0);
+}
+
+// Numbers and nesting that the JSON text allows but an asset must not have.
+TEST_F(ResourcesTest, NumbersAndNestingPastTheLimitsAreOneLineNamingFileAndPlace)
+{
+    const auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    const DataErrorCase cases[] = {
+        {Level("1e400"), "Level/Level3.json: line 2, column 65: datas[2].countObject: number overflow parsing '1e400'"},
+        {Level("-1" + std::string(400, '0')), "Level/Level3.json: line 2, column 462: datas[2].countObject: number overflow parsing '-1"},
+        // The root object and 99 arrays: the deepest text that loads, so the next one fails at its field.
+        {R"({"datas": )" + nested(99) + "}", "Level/Level3.json: datas[0]: expected an object, got [[[["},
+        {R"({"datas": )" + nested(100) + "}", "Level/Level3.json: line 1, column 110: nested deeper than 100 arrays and objects"},
+        // Brackets inside strings do not count.
+        {R"({"datas": [{"name": ")" + std::string(200, '[') + R"(\"", "countObject": 1}]})", ""},
+    };
+    for (const DataErrorCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Write("Level/Level3.json", c.json);
+        ClearLog();
+        const auto level = Resources::Load<LevelAsset>("Level/Level3");
+        EXPECT_EQ(level == nullptr, !c.line.empty());
+        ASSERT_EQ(LogLines().size(), c.line.empty() ? 0u : 1u);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(LogLines()[0].starts_with(c.line)) << LogLines()[0];
+        }
+    }
+}
+
+// Run in a child process, so that a regression (a stack overflow, or a tree walked to no end)
+// fails this test alone: the child has a minute.
+TEST_F(ResourcesTest, DeepNestingIsRefusedWithoutEverRecursingOnIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kDepth = 100000;
+    Write("Level/Deep.json", R"({"datas": )" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}");
+    std::string children;
+    for (size_t i = 0; i < kDepth; ++i) {
+        children += R"({"children": [)";
+    }
+    for (size_t i = 0; i < kDepth; ++i) {
+        children += "]}";
+    }
+    Write("Pieces/Deep.json", children);
+    const auto loadBoth = [this] {
+        ::alarm(60);
+        const bool refused = !Resources::Load<LevelAsset>("Level/Deep") && !Resources::LoadTemplate("Pieces/Deep");
+        for (const std::string& line : LogLines()) {
+            std::fprintf(stderr, "[%s]\n", line.c_str());
+        }
+        std::fflush(stderr);
+        std::_Exit(refused && LogLines().size() == 2 ? 0 : 1);
+    };
+    EXPECT_EXIT(loadBoth(), ::testing::ExitedWithCode(0),
+        "\\[Level/Deep.json: line 1, column 110: nested deeper than 100 arrays and objects\\]\n"
+        "\\[Pieces/Deep.json: line 1, column 701: nested deeper than 100 arrays and objects\\]");
+}
+
+TEST_F(ResourcesTest, TemplateValuesThatNoDesignerMeansFailTheWholeTemplate)
+{
+    const DataErrorCase cases[] = {
+        {R"({"scale": [1, 0, 1]})", "Pieces/Odd.json: scale: every number must be above 0, got [1, 0, 1]"},
+        {R"({"children": [{"scale": [-1, 1, 1]}]})", "Pieces/Odd.json: children[0].scale: every number must be above 0, got [-1, 1, 1]"},
+        {R"({"position": [1e39, 0, 0]})", "Pieces/Odd.json: position[0]: number out of range: 1e+39"},
+        {R"({"rotation": [0, 1e400, 0]})", "Pieces/Odd.json: line 1, column 22: rotation[1]: number overflow parsing '1e400'"},
+    };
+    for (const DataErrorCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Write("Pieces/Odd.json", c.json);
+        ClearLog();
+        const size_t objects = fresh.ObjectCount();
+        EXPECT_EQ(Resources::LoadTemplate("Pieces/Odd"), nullptr);
+        EXPECT_EQ(LogLines(), Lines{c.line});
+        EXPECT_EQ(fresh.ObjectCount(), objects) << "what was built before the error is gone";
     }
 }
 
@@ -211,9 +323,8 @@ TEST_F(ResourcesTest, LoadedAssetIsCachedUntilNothingHoldsIt)
 
 TEST_F(ResourcesTest, RegisteredTemplateIsBuiltOnceAndKeepsItsIdentity)
 {
-    // The registry is the process's: the builder captures nothing of this test.
-    static int builds = 0;
-    Resources::RegisterTemplate("Test/Registered", [](SceneObject& root) {
+    int builds = 0;
+    Resources::RegisterTemplate("Test/Registered", [&builds](SceneObject& root) {
         ++builds;
         root.AddComponent<Spin>()->speed = 3;
     });
@@ -275,6 +386,32 @@ TEST_F(ResourcesTest, JsonTemplateBuildsItsTreeAndAnUnknownComponentTypeFailsIt)
     EXPECT_EQ(LogLines(), (Lines{R"(Pieces/Bad.json: children[0].components[1].type: unknown component type "NoSuchThing")",
                               R"(Pieces/BadField.json: components[0].speed: expected a number, got "fast")"}));
     EXPECT_EQ(Engine().ObjectCount(), objects) << "what was built before the error stays";
+}
+
+TEST(ResourcesRunTest, TheFolderAndRegisteredTemplatesBelongToOneEngine)
+{
+    test::LogCapture log;
+    const fs::path usual = Resources::Root();
+    const auto marker = [](SceneObject& root) { root.AddComponent<Spin>(); };
+    {
+        Engine first(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot("Elsewhere");
+        Resources::RegisterTemplate("Test/Run", marker);
+        EXPECT_EQ(Resources::Root(), fs::path("Elsewhere"));
+        EXPECT_TRUE(Resources::HasRegisteredTemplate("Test/Run"));
+    }
+    // With no engine running nothing is kept.
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    Resources::SetRoot("Elsewhere");
+    Resources::RegisterTemplate("Test/Run", marker);
+    EXPECT_EQ(log.Lines(), (Lines{"Resources: the folder Elsewhere is not set: no engine is running",
+                               "Resources: the template \"Test/Run\" is not registered: no engine is running"}));
+
+    Engine second(std::make_unique<HeadlessPlatform>());
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    EXPECT_EQ(Resources::LoadTemplate("Test/Run"), nullptr);
 }
 
 } // namespace

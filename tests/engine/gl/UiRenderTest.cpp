@@ -336,21 +336,20 @@ protected:
         : m_Folder(std::filesystem::temp_directory_path() / ("gl-sprites-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_Folder / "Sprites");
-        m_OldRoot = engine::Resources::Root();
         engine::Resources::SetRoot(m_Folder);
         // 2 × 2: red on the top row, green on the bottom row.
         const unsigned char pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
         stbi_write_png((m_Folder / "Sprites/Split.png").string().c_str(), 2, 2, 4, pixels, 8);
         std::ofstream(m_Folder / "Sprites/Broken.png") << "not a picture";
+        // The signature and a header that declares 24000 x 24000 grey pixels (2.3 GB as RGBA), no data.
+        const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+            0, 0, 0x5d, 0xc0, 0, 0, 0x5d, 0xc0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::ofstream(m_Folder / "Sprites/Huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
+        std::filesystem::create_directories(m_Folder / "Sprites/Folder.png");
     }
-    ~SpriteTest() override
-    {
-        engine::Resources::SetRoot(m_OldRoot);
-        std::filesystem::remove_all(m_Folder);
-    }
+    ~SpriteTest() override { std::filesystem::remove_all(m_Folder); }
 
     std::filesystem::path m_Folder;
-    std::filesystem::path m_OldRoot;
 };
 
 TEST_F(SpriteTest, SpriteIsDrawnUprightAndTintedByTheColour)
@@ -373,7 +372,9 @@ TEST_F(SpriteTest, MissingOrBrokenSpriteIsOneLogLineAndAPlainColourRectangle)
         const char* path;
         const char* file;
     };
-    const Case cases[] = {{"Sprites/Absent", "Sprites/Absent.png"}, {"Sprites/Broken", "Sprites/Broken.png"}};
+    const Case cases[] = {{"Sprites/Absent", "Sprites/Absent.png"}, {"Sprites/Broken", "Sprites/Broken.png"},
+        {"Sprites/Huge", "Sprites/Huge.png: sprite: 24000 x 24000 pixels, more than 4096 on a side"}, {"Sprites/Folder", "Sprites/Folder.png"},
+        {"../Sprites/Split", "../Sprites/Split"}};
     ASSERT_TRUE(Ready());
     auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
     engine::Image* image = MakeImage(*canvas, "Picture", {0, 1, 0, 1});
@@ -381,6 +382,7 @@ TEST_F(SpriteTest, MissingOrBrokenSpriteIsOneLogLineAndAPlainColourRectangle)
         image->SetSpritePath(c.path);
         Step(3);
         EXPECT_EQ(LogLinesWith(c.file).size(), 1u) << c.file;
+        EXPECT_EQ(LogLinesWith(c.path).size(), 1u) << "one line in all for " << c.file;
         EXPECT_EQ(CountOther(0, 0, kWidth, kHeight, kGreen), 0) << c.file;
     }
 }

@@ -142,8 +142,9 @@ protected:
                 rect->SetSizeDelta({0, 0});
             }
             for (int index = 0; index < 3; ++index) {
+                const char name[] = {'P', static_cast<char>('0' + index), '\0'};
                 for (engine::SceneObject* child : content->Children()) {
-                    if (child->GetName() == "P" + std::to_string(index)) {
+                    if (child->GetName() == name) {
                         child->GetTransform()->SetSiblingIndex(index);
                     }
                 }
