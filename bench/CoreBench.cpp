@@ -6,7 +6,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
+namespace corebench {
+
+// Module types of their own, so that the engine holds as many modules as a running game does. Named
+// like the engine's modules (outside an unnamed namespace), so their type names compare alike.
+template <int N>
+struct BenchModule : engine::EngineModule {
+    int value = N;
+};
+
+} // namespace corebench
+
 namespace {
+
+using corebench::BenchModule;
 
 class EmptyStep : public engine::Cloneable<EmptyStep> {
 public:
@@ -57,5 +72,23 @@ void BM_BuildAndLoadScene(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildAndLoadScene)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+template <int... N>
+void MakeModules(engine::Engine& engine, std::integer_sequence<int, N...>)
+{
+    (engine.GetModule<BenchModule<N>>(), ...);
+}
+
+// A facade's reach to its module, made last among sixteen: what a per-frame call pays for it.
+void BM_ModuleLookup(benchmark::State& state)
+{
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
+    MakeModules(engine, std::make_integer_sequence<int, 16>{});
+    for (auto _ : state) {
+        engine::Engine* current = engine::Engine::Current();
+        benchmark::DoNotOptimize(current->FindModule<BenchModule<15>>());
+    }
+}
+BENCHMARK(BM_ModuleLookup)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Figures of the gameplay: a frame of the gameplay scene while a piece is dragged over the largest
-// level, the frames of a level at the sticker limit from its start, and the build of a 200-piece
-// level with its templates already loaded.
+// level, the frames of a level at the sticker limit from its start, the build of a 200-piece level
+// with its templates already loaded, up to its first frame, and a steady frame of 200 pieces with
+// what it allocates.
 
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
@@ -15,6 +16,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/store/Store.h"
 #include "engine/ui/GroupAlpha.h"
@@ -49,7 +52,6 @@ void GameplayFrameWhileDragging(benchmark::State& state)
     engine::HeadlessPlatform* platform = owned.get();
     platform->SetScreen(540, 960, 160.0f);
     engine::Engine engine(std::move(owned));
-    engine::Store::Close();
     engine::Random::InitState(7);
     engine::Store::SetInt("Level", 9); // the largest level
     RegisterGameScenes();
@@ -127,10 +129,10 @@ BENCHMARK(GameplayFrameWhileDragging)->UseManualTime()->Unit(benchmark::kMicrose
 void GameplayFramesFromTheStart(benchmark::State& state)
 {
     engine::Log::SetEchoToStderr(false);
-    const LevelFolder folder(static_cast<int>(state.range(0)));
     auto owned = std::make_unique<engine::HeadlessPlatform>();
     owned->SetScreen(540, 960, 160.0f);
     engine::Engine engine(std::move(owned));
+    const LevelFolder folder(static_cast<int>(state.range(0)));
     engine::Store::Close();
     engine::Random::InitState(7);
     RegisterGameScenes();
@@ -166,16 +168,9 @@ BENCHMARK(GameplayFramesFromTheStart)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-void BuildLevelOf200Pieces(benchmark::State& state)
+// 100 copies over five stickers and their silhouettes: 200 pieces, every template loaded here.
+std::shared_ptr<Level> LevelOf200Pieces()
 {
-    engine::Log::SetEchoToStderr(false);
-    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
-    RegisterGameTypes();
-    engine.RegisterScene("Build", [](engine::Scene) {});
-    engine.LoadScene("Build", engine::LoadSceneMode::Single);
-    engine.Step();
-
-    // 100 copies over five stickers: 200 pieces, every template loaded before the timing.
     auto level = std::make_shared<Level>();
     level->name = "Bench";
     for (const char* path : {"Sticker/Star", "Sticker/Heart", "Sticker/Circle", "Sticker/Moon", "Sticker/Cross"}) {
@@ -185,47 +180,161 @@ void BuildLevelOf200Pieces(benchmark::State& state)
         entry.countObject = 20;
         level->datas.push_back(entry);
     }
-    std::vector<engine::Transform*> points;
-    for (int i = 0; i < 12; ++i) {
-        engine::SceneObject* point = engine::SceneObject::Create("Spawn");
-        point->GetTransform()->SetPosition({static_cast<float>(i % 3) * 1.8f - 1.8f, 1.0f, static_cast<float>(i / 3) * 2.0f - 3.0f});
-        points.push_back(point->GetTransform());
-    }
-    engine::SceneObject* bar = engine::SceneObject::Create("Bar");
-    bar->AddComponent<engine::GroupAlpha>();
-    auto* progress = bar->AddComponent<ProgressControl>();
-    progress->m_Text = bar->AddComponent<engine::TextLabel>();
+    return level;
+}
 
-    std::vector<double> builds;
-    for (auto _ : state) {
-        state.PauseTiming();
+// What a level's build needs of its scene: spawn points and a progress bar.
+struct BuildSite {
+    std::vector<engine::Transform*> points;
+    ProgressControl* progress = nullptr;
+
+    BuildSite()
+    {
+        for (int i = 0; i < 12; ++i) {
+            engine::SceneObject* point = engine::SceneObject::Create("Spawn");
+            point->GetTransform()->SetPosition({static_cast<float>(i % 3) * 1.8f - 1.8f, 1.0f, static_cast<float>(i / 3) * 2.0f - 3.0f});
+            points.push_back(point->GetTransform());
+        }
+        engine::SceneObject* bar = engine::SceneObject::Create("Bar");
+        bar->AddComponent<engine::GroupAlpha>();
+        progress = bar->AddComponent<ProgressControl>();
+        progress->m_Text = bar->AddComponent<engine::TextLabel>();
+    }
+
+    GamePlayController* Controller() const
+    {
         engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
         auto* controller = root->AddComponent<GamePlayController>();
         for (engine::Transform* point : points) {
             controller->listTransformInstantiate.push_back(point);
         }
-        engine::SceneObject* content = engine::SceneObject::Create("Content");
-        controller->m_Content = content->GetTransform();
+        controller->m_Content = engine::SceneObject::Create("Content")->GetTransform();
         controller->progressControl = progress;
-        state.ResumeTiming();
+        return controller;
+    }
+};
+
+// The build of a 200-piece level and its first frame, which takes the pieces into the physics
+// world and builds their shapes: everything the build causes before the level can be drawn. The
+// shipped designs, or (distinct) every piece's outline made a little different before that frame,
+// so that no two pieces share a hull.
+void BuildLevelOf200Pieces(benchmark::State& state)
+{
+    const bool distinct = state.range(0) != 0;
+    engine::Log::SetEchoToStderr(false);
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
+    RegisterGameTypes();
+    engine.RegisterScene("Build", [](engine::Scene) {});
+    engine.LoadScene("Build", engine::LoadSceneMode::Single);
+    engine.Step();
+
+    const std::shared_ptr<Level> level = LevelOf200Pieces();
+    const BuildSite site;
+
+    std::vector<double> builds;
+    size_t hulls = 0;
+    for (auto _ : state) {
+        GamePlayController* controller = site.Controller();
 
         const auto start = std::chrono::steady_clock::now();
         controller->Setup(level);
+        if (distinct) {
+            float stretch = 1.0f;
+            for (const auto& piece : controller->listObjectController) {
+                auto* hull = piece.Get()->GetComponent<engine::ConvexHullCollider>();
+                std::vector<glm::vec3> outline = hull->GetPoints();
+                stretch += 0.001f;
+                for (glm::vec3& p : outline) {
+                    p.x *= stretch;
+                }
+                hull->SetPoints(std::move(outline));
+            }
+        }
+        engine.Step();
+        // The shapes are built at the first fixed step or cast, which a frame may not hold.
+        engine::PhysicsWorld::Get().SyncTransforms();
         const auto end = std::chrono::steady_clock::now();
-        builds.push_back(std::chrono::duration<double>(end - start).count());
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        builds.push_back(seconds);
 
-        state.PauseTiming();
         if (controller->listObjectController.size() != 200) {
             state.SkipWithError("the build did not make 200 pieces");
         }
-        engine::SceneObject::Destroy(root);
-        engine::SceneObject::Destroy(content);
+        hulls = engine::PhysicsWorld::Get().HullShapeCount();
+        engine::SceneObject::Destroy(controller->GetSceneObject());
+        engine::SceneObject::Destroy(controller->m_Content->GetSceneObject());
         engine.Step();
-        state.ResumeTiming();
     }
     state.counters["median_ms"] = Median(builds) * 1000.0;
+    state.counters["hull_shapes"] = static_cast<double>(hulls);
     engine::Log::SetEchoToStderr(true);
 }
-BENCHMARK(BuildLevelOf200Pieces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BuildLevelOf200Pieces)->Arg(0)->Arg(1)->ArgName("distinct")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A frame of a board of 200 pieces once they have come to rest, and the allocations it makes; with
+// the argument 1, one piece is held and moved over the board as a drag does it (every piece then
+// stops its physics, and the held one follows the pointer).
+void FrameOf200Pieces(benchmark::State& state)
+{
+    const bool dragging = state.range(0) == 1;
+    engine::Log::SetEchoToStderr(false);
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
+    RegisterGameTypes();
+    engine.RegisterScene("Build", [](engine::Scene) {});
+    engine.LoadScene("Build", engine::LoadSceneMode::Single);
+    engine.Step();
+    const BuildSite site;
+    GamePlayController* controller = site.Controller();
+    controller->Setup(LevelOf200Pieces());
+    for (int i = 0; i < 600; ++i) {
+        engine.Step();
+    }
+    ObjBase* held = controller->listObjectController.front().Get();
+    engine::Transform* path = held->GetTransform();
+    const glm::vec3 from = path->GetPosition();
+    // Across the board and back every four seconds.
+    const auto moveHeld = [&](long long frame) {
+        const float t = static_cast<float>(frame % 240) / 240.0f;
+        const float x = -2.5f + 5.0f * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t);
+        path->SetPosition({x, from.y + 0.5f, from.z});
+    };
+    if (dragging) {
+        controller->PlayPhysicsAllObject(false);
+        held->OnSelected();
+        // Warm-up: the pieces change over to held physics, and one pass reaches every buffer's size.
+        for (int i = 0; i < 240; ++i) {
+            moveHeld(i);
+            engine.Step();
+        }
+    }
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    long long allocations = 0;
+    long long frameCount = 0;
+    for (auto _ : state) {
+        if (dragging) {
+            moveHeld(frameCount);
+        }
+        const tesk::test::AllocationWindow window;
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step();
+        const auto end = std::chrono::steady_clock::now();
+        allocations += window.Count();
+        ++frameCount;
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        if (frames.size() < frames.capacity()) {
+            frames.push_back(seconds);
+        }
+    }
+    if (controller->listObjectController.size() != 200) {
+        state.SkipWithError("the build did not make 200 pieces");
+    }
+    state.counters["median_ms"] = Median(frames) * 1000.0;
+    state.counters["allocs_per_frame"] = frameCount ? static_cast<double>(allocations) / static_cast<double>(frameCount) : 0.0;
+    engine::Log::SetEchoToStderr(true);
+}
+BENCHMARK(FrameOf200Pieces)->Arg(0)->Arg(1)->ArgName("dragging")->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace

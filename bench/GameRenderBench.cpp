@@ -5,9 +5,11 @@
 // waited out on the GPU. The start, the drags and the settling between pairs are drawn but not
 // timed. Flights go on until 300 frames are gathered or the level runs out of stickers.
 //
-// Counters: median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown) and
-// resident_mb at the end; the reported time is the mean flight frame. The store and the event log
-// live in a temporary folder, removed afterwards.
+// Runs twice, drawing with 1 and with 4 samples a pixel (the renderer's default). Counters:
+// median_ms and p99_ms of the flight frames, flight_frames, flights (pairs flown), samples (in
+// use) and resident_mb at the end; the multisampled run adds vs_1_sample, its median over the
+// one-sample run's in the same process. The reported time is the mean flight frame. The store and
+// the event log live in a temporary folder, removed afterwards.
 //
 // GameFramesFromTheStart times every drawn frame of a level's first 10 s instead, for the largest
 // shipped level beside one at the sticker limit.
@@ -43,7 +45,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <typeinfo>
@@ -92,21 +93,21 @@ private:
 // The game as sticker-game runs it in a window, with a hand on the mouse.
 class Session {
 public:
-    bool Open(std::string& error)
+    bool Open(int samples, std::string& error)
     {
         engine::WindowSettings settings;
         settings.title = "Sticker Game";
         settings.width = kWidth;
         settings.height = kHeight;
         settings.vsync = false;
+        settings.paceFrames = false; // measure the frame, not the pacing
         auto platform = engine::SdlPlatform::Create(settings, error);
         if (!platform) {
             return false;
         }
         m_Window = platform.get();
-        m_Window->SetFrameLimit(0); // measure the frame, not the pacing
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
-        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window);
+        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window, engine::gl::RendererSettings{.samples = samples});
         if (!m_Renderer->IsReady()) {
             error = "the renderer's shaders did not compile";
             return false;
@@ -279,6 +280,7 @@ bool AnyFlying()
 
 void GameFrameWhilePairsFly(benchmark::State& state)
 {
+    const int samples = static_cast<int>(state.range(0));
     // The figure is the one of the offscreen driver, whatever the shell asks for.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::Log::SetEchoToStderr(false);
@@ -286,25 +288,23 @@ void GameFrameWhilePairsFly(benchmark::State& state)
         ~EchoBack() { engine::Log::SetEchoToStderr(true); }
     } echoBack;
 
+    Session session;
+    std::string error;
+    if (!session.Open(samples, error)) {
+        state.SkipWithError(("no GL context on the offscreen driver: " + error).c_str());
+        return;
+    }
+    state.SetLabel(session.Describe());
+    // Opened in the running engine, which the store and the event log belong to.
     TemporaryDataFolder data;
     if (!data.Made()) {
         state.SkipWithError("no temporary data folder");
         return;
     }
-    Session session;
-    std::string error;
-    if (!session.Open(error)) {
-        state.SkipWithError(("no GL context on the offscreen driver: " + error).c_str());
-        return;
-    }
-    state.SetLabel(session.Describe());
 
     // The same board every run: the spawn draws and the shuffles of the build.
     engine::Random::InitState(7);
     engine::Prng::SetTestSeed(99);
-    struct SeedBack {
-        ~SeedBack() { engine::Prng::SetTestSeed(std::nullopt); }
-    } seedBack;
     engine::Store::SetInt(GamePlayController::LEVEL, kLargestLevel);
     RegisterGameScenes();
     engine::SceneManager::LoadScene(GamePlayController::GAMEPLAY_SCENE_NAME);
@@ -376,6 +376,14 @@ void GameFrameWhilePairsFly(benchmark::State& state)
     const auto at = [&](double share) {
         return milliseconds[std::min(milliseconds.size() - 1, static_cast<size_t>(share * static_cast<double>(milliseconds.size())))];
     };
+    // The one-sample run comes first; the multisampled one is measured against it.
+    static double oneSampleMedian = 0.0;
+    if (samples == 1) {
+        oneSampleMedian = at(0.5);
+    } else if (oneSampleMedian > 0.0) {
+        state.counters["vs_1_sample"] = at(0.5) / oneSampleMedian;
+    }
+    state.counters["samples"] = session.Renderer().SampleCount();
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["flight_frames"] = static_cast<double>(milliseconds.size());
@@ -383,11 +391,12 @@ void GameFrameWhilePairsFly(benchmark::State& state)
     state.counters["resident_mb"] = ResidentMegabytes();
 }
 
-BENCHMARK(GameFrameWhilePairsFly)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GameFrameWhilePairsFly)->ArgName("samples")->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every whole frame of the first 10 s of a level, drawn: the pieces fall together, pile up and
 // settle, the bar fades in. Argument: the level's stickers (14, the largest shipped level;
-// Level::kMaxStickers, the limit). Counters: median_ms, p99_ms and max_ms of the 600 frames.
+// Level::kMaxStickers, the limit), drawn as the game draws them. Counters: median_ms, p99_ms and
+// max_ms of the 600 frames.
 void GameFramesFromTheStart(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -396,21 +405,21 @@ void GameFramesFromTheStart(benchmark::State& state)
         ~EchoBack() { engine::Log::SetEchoToStderr(true); }
     } echoBack;
 
-    const LevelFolder level(static_cast<int>(state.range(0)));
     TemporaryDataFolder data;
     Session session;
     std::string error;
-    if (!level.Made() || !data.Made() || !session.Open(error)) {
-        state.SkipWithError(("no level, data folder or GL context: " + error).c_str());
+    if (!data.Made() || !session.Open(engine::gl::RendererSettings{}.samples, error)) {
+        state.SkipWithError(("no data folder or GL context: " + error).c_str());
         return;
     }
+    const LevelFolder level(static_cast<int>(state.range(0)));
     state.SetLabel(session.Describe());
     engine::Random::InitState(7);
     RegisterGameScenes();
     engine::SceneManager::LoadScene(GamePlayController::GAMEPLAY_SCENE_NAME);
     session.Frame();
     GamePlayController* game = GamePlayController::instance();
-    if (!game || game->countSticker != state.range(0)) {
+    if (!level.Made() || !game || game->countSticker != state.range(0)) {
         state.SkipWithError("the level did not start");
         return;
     }

@@ -10,35 +10,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 
+#include "tests/support/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> g_Allocations{0};
-}
-
-// Out of line, all three: inlined, GCC pairs malloc and free with new and delete and warns.
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -71,7 +48,7 @@ void BM_BendOnce(benchmark::State& state)
     bend->SetAngle(130.0f);
     engine.Step(); // the buffers exist from here on
     float angle = 0.0f;
-    const long before = g_Allocations.load();
+    const tesk::test::AllocationWindow window;
     for (auto _ : state) {
         // A new angle every time, as while a tween runs, never 0 (which draws the flat mesh).
         angle = angle >= 130.0f ? 1.0f : angle + 1.0f;
@@ -79,7 +56,7 @@ void BM_BendOnce(benchmark::State& state)
         benchmark::DoNotOptimize(bend->Refresh());
     }
     // Read before the counters are set: adding one allocates.
-    const long made = g_Allocations.load() - before;
+    const long made = window.Count();
     state.counters["vertices"] = static_cast<double>(mesh->VertexCount());
     state.counters["allocs_per_iter"] = static_cast<double>(made) / static_cast<double>(state.iterations());
 }
@@ -102,14 +79,14 @@ void BM_ParticleFrame(benchmark::State& state)
         effects.push_back(object->AddComponent<engine::ParticleEffect>(settings));
         effects.back()->Play();
     }
-    const long before = g_Allocations.load();
+    const tesk::test::AllocationWindow window;
     for (auto _ : state) {
         for (engine::ParticleEffect* effect : effects) {
             effect->Simulate(1.0f / 60.0f);
         }
         benchmark::DoNotOptimize(effects.front()->Particles().data());
     }
-    const long made = g_Allocations.load() - before;
+    const long made = window.Count();
     state.counters["allocs_per_iter"] = static_cast<double>(made) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,5 +1,6 @@
 // Physics figures in a world of 200 play pieces piled on a playing surface: one fixed step (sync,
-// simulation, write-back), the all-hits ray and box casts of pointer input, and the nearest ray.
+// simulation, write-back), beside the same pile in plain Bullet, the all-hits ray and box casts of
+// pointer input, and the nearest ray.
 
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessPlatform.h"
@@ -10,9 +11,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
+#include <LinearMath/btConvexHullComputer.h>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,6 +95,91 @@ void BM_FixedStepAwake(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FixedStepAwake)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same pile in plain Bullet, as an application would make it with Bullet's own hull shape and
+// pair tests: the same pieces (the hull shrunk by the margin, as the world builds it), mass,
+// constraints and settling, one shape shared by all.
+class BulletPile {
+public:
+    BulletPile()
+        : m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
+    {
+        m_World.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        m_World.setForceUpdateAllAabbs(false);
+        btTransform floorPose = btTransform::getIdentity();
+        floorPose.setOrigin(btVector3(0.0f, -0.5f, 0.0f));
+        m_Floor.setCollisionShape(&m_FloorShape);
+        m_Floor.setWorldTransform(floorPose);
+        m_World.addCollisionObject(&m_Floor);
+
+        std::vector<float> coords;
+        for (const glm::vec3& p : PiecePoints()) {
+            coords.insert(coords.end(), {p.x, p.y, p.z});
+        }
+        btConvexHullComputer computer;
+        const float margin = computer.compute(coords.data(), 3 * sizeof(float), static_cast<int>(coords.size() / 3), 0.04f, 0.25f);
+        for (int i = 0; i < computer.vertices.size(); ++i) {
+            m_PieceShape.addPoint(computer.vertices[i], false);
+        }
+        m_PieceShape.recalcLocalAabb();
+        m_PieceShape.setMargin(margin);
+        btVector3 inertia;
+        m_PieceShape.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < kBodies; ++i) {
+            const int spot = i % 25;
+            const btVector3 at(-2.4f + 1.2f * static_cast<float>(spot % 5), 0.5f + 0.4f * static_cast<float>(i / 25),
+                -2.4f + 1.2f * static_cast<float>(spot / 5));
+            const btQuaternion turn(btVector3(0.0f, 1.0f, 0.0f), static_cast<float>((i * 37) % 360) * 3.14159265f / 180.0f);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_PieceShape, inertia);
+            info.m_startWorldTransform = btTransform(turn, at);
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setLinearFactor(btVector3(1.0f, 1.0f, 0.0f));
+            body->setAngularFactor(btVector3(0.0f, 0.0f, 1.0f));
+            body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+            m_World.addRigidBody(body.get());
+            m_Bodies.push_back(std::move(body));
+        }
+        for (int i = 0; i < 150; ++i) {
+            Step();
+        }
+    }
+    ~BulletPile()
+    {
+        for (auto& body : m_Bodies) {
+            m_World.removeRigidBody(body.get());
+        }
+        m_World.removeCollisionObject(&m_Floor);
+    }
+
+    void Step() { m_World.stepSimulation(0.02f, 0, 0.02f); }
+    void WakeAll()
+    {
+        for (auto& body : m_Bodies) {
+            body->activate(true);
+        }
+    }
+
+private:
+    btDefaultCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher{&m_Configuration};
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    btDiscreteDynamicsWorld m_World;
+    btBoxShape m_FloorShape{btVector3(4.0f, 0.5f, 4.0f)};
+    btCollisionObject m_Floor;
+    btConvexHullShape m_PieceShape;
+    std::vector<std::unique_ptr<btRigidBody>> m_Bodies;
+};
+
+void BM_FixedStepAwakeBullet(benchmark::State& state)
+{
+    BulletPile pile;
+    for (auto _ : state) {
+        pile.WakeAll();
+        pile.Step();
+    }
+}
+BENCHMARK(BM_FixedStepAwakeBullet)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The pile at rest: the pieces have gone to sleep.
 void BM_FixedStepSettled(benchmark::State& state)

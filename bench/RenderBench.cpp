@@ -76,13 +76,13 @@ struct Game {
         settings.width = 720;
         settings.height = 1280;
         settings.vsync = false;
+        settings.paceFrames = false; // measure the frame, not the pacing
         std::string error;
         auto platform = engine::SdlPlatform::Create(settings, error);
         if (!platform) {
             return false;
         }
         engine::SdlPlatform& window = *platform;
-        window.SetFrameLimit(0); // measure the frame, not the pacing
         engine = std::make_unique<engine::Engine>(std::move(platform));
         renderer = std::make_unique<engine::gl::Renderer>(*engine, window);
         engine->Step();

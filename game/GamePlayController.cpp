@@ -9,6 +9,7 @@
 #include "tesk/view/core/Manager.h"
 
 #include "engine/anim/StateAnimator.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/device/Analytics.h"
@@ -22,16 +23,16 @@
 #include "engine/ui/TextLabel.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
 
-// Weak, so a controller that went with its scene is no longer the instance.
-engine::Ref<GamePlayController>& InstanceRef()
-{
-    static engine::Ref<GamePlayController> instance;
-    return instance;
-}
+// The run's live controller. Weak, so a controller that went with its scene is no longer the
+// instance.
+struct LiveInstance : engine::EngineModule {
+    engine::Ref<GamePlayController> instance;
+};
 
 // Sorts items by one key drawn per item, in order; stable, so equal keys keep their order.
 template <class T>
@@ -61,12 +62,14 @@ GamePlayController::GamePlayController()
 
 GamePlayController* GamePlayController::instance()
 {
-    return InstanceRef().Get();
+    const LiveInstance* live = engine::Engine::CurrentModule<LiveInstance>();
+    return live ? live->instance.Get() : nullptr;
 }
 
 void GamePlayController::OnCreate()
 {
-    engine::Ref<GamePlayController>& current = InstanceRef();
+    Controller::OnCreate();
+    engine::Ref<GamePlayController>& current = engine::Engine::Get().GetModule<LiveInstance>().instance;
     if (current.Get() && current.Get() != this) {
         engine::SceneObject::Destroy(this);
         return;
@@ -126,7 +129,10 @@ void GamePlayController::Vaskel_Analytics()
     currentAttemp = engine::Store::GetInt(ATTEMP_NUM, 0);
     if (completed >= 1 && levelCurrent == 0) {
         engine::Store::SetInt(COUNTCOMPLETELEVEL, 0);
-        currentAttemp += 1;
+        // A count at the top of the range stays there rather than wrapping.
+        if (currentAttemp < std::numeric_limits<int>::max()) {
+            currentAttemp += 1;
+        }
         engine::Store::SetInt(ATTEMP_NUM, currentAttemp);
     }
     engine::Log::Format("Level Start levelCurrent {0}, currentAttemp {1}", levelCurrent + 1, currentAttemp);

@@ -50,7 +50,7 @@ public:
     GamePlayController();
     GamePlayController(const GamePlayController& other) = default;
 
-    // The single live gameplay controller, or null.
+    // The running engine's single live gameplay controller, or null.
     static GamePlayController* instance();
 
     std::string SceneName() const override { return GAMEPLAY_SCENE_NAME; }

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessPlatform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/gl/Renderer.h"
 #include "engine/store/DataFolder.h"
@@ -10,8 +12,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <system_error>
 
 namespace apps {
 
@@ -64,13 +70,30 @@ void PrintUsage(std::string_view program)
 
 bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& options)
 {
+    // The value after the flag at i: a missing or empty one, or one that is the next flag, is a
+    // mistake on the command line rather than a name to use.
+    auto takeValue = [&](int& i, std::string_view flag, std::string_view& value) {
+        if (i + 1 >= argc) {
+            Complain(program, std::string(flag) + ": expected a value, got nothing");
+            return false;
+        }
+        value = argv[i + 1];
+        if (value.empty() || value.starts_with("--")) {
+            Complain(program, std::string(flag) + ": expected a value, got \"" + std::string(value) + "\"");
+            return false;
+        }
+        ++i;
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        std::string_view value;
         if (arg == "--headless") {
             options.headless = true;
-        } else if (arg == "--frames" && hasValue) {
-            const std::string_view value = argv[++i];
+        } else if (arg == "--frames") {
+            if (!takeValue(i, arg, value)) {
+                return false;
+            }
             long long frames = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), frames);
             if (error != std::errc() || end != value.data() + value.size() || frames < 0) {
@@ -78,10 +101,15 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
                 return false;
             }
             options.frames = frames;
-        } else if (arg == "--data-dir" && hasValue) {
-            options.dataDir = argv[++i];
-        } else if (arg == "--size" && hasValue) {
-            const std::string_view value = argv[++i];
+        } else if (arg == "--data-dir") {
+            if (!takeValue(i, arg, value)) {
+                return false;
+            }
+            options.dataDir = value;
+        } else if (arg == "--size") {
+            if (!takeValue(i, arg, value)) {
+                return false;
+            }
             const size_t x = value.find('x');
             int width = 0;
             int height = 0;
@@ -94,15 +122,25 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
             }
             options.width = width;
             options.height = height;
-        } else if (arg == "--screenshot" && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--drag" && i + 4 < argc) {
+        } else if (arg == "--screenshot") {
+            if (!takeValue(i, arg, value)) {
+                return false;
+            }
+            // The picture is PNG data whatever the name says.
+            if (!value.ends_with(".png")) {
+                Complain(program, "--screenshot: the file name must end in .png, got \"" + std::string(value) + "\"");
+                return false;
+            }
+            options.screenshot = value;
+        } else if (arg == "--drag") {
             float values[4];
-            for (float& value : values) {
-                const std::string_view text = argv[++i];
-                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-                if (error != std::errc() || end != text.data() + text.size()) {
-                    Complain(program, "--drag: expected four numbers, got \"" + std::string(text) + "\"");
+            for (float& number : values) {
+                if (!takeValue(i, arg, value)) {
+                    return false;
+                }
+                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+                if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number)) {
+                    Complain(program, "--drag: expected four finite numbers, got \"" + std::string(value) + "\"");
                     return false;
                 }
             }
@@ -123,12 +161,46 @@ bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& o
         Complain(program, "--screenshot and --drag need a window (SDL_VIDEODRIVER=offscreen draws one without a display)");
         return false;
     }
+    // Checked once the window's size is known, whichever flag came first.
+    for (const float* point : {options.dragFrom, options.dragTo}) {
+        if (options.drag && (point[0] < 0 || point[0] > static_cast<float>(options.width) || point[1] < 0
+                                || point[1] > static_cast<float>(options.height))) {
+            Complain(program, "--drag: the points must lie in the " + std::to_string(options.width) + "x"
+                    + std::to_string(options.height) + " window");
+            return false;
+        }
+    }
     return true;
+}
+
+bool CheckResources(std::string_view program, const std::filesystem::path& requiredFile)
+{
+    const std::filesystem::path root = engine::Resources::Root();
+    const char* variable = std::getenv("TESK_RESOURCES");
+    const std::string where = (variable && *variable ? "TESK_RESOURCES=" : "the resources folder ") + root.string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(root, error);
+    std::string problem;
+    if (!std::filesystem::exists(status)) {
+        problem = "no such folder";
+    } else if (!std::filesystem::is_directory(status)) {
+        problem = "not a folder";
+    } else if (!std::filesystem::is_regular_file(root / requiredFile, error)) {
+        problem = "no " + requiredFile.string() + " in it, so it is not the game's data";
+    }
+    if (problem.empty()) {
+        return true;
+    }
+    Complain(program, where + ": " + problem);
+    return false;
 }
 
 int Run(std::string_view program, const std::string& windowTitle, const AppOptions& options,
     const std::function<void()>& start, const std::function<void()>& stop)
 {
+    // Past a file-size limit a write then fails as on a full disk, which the store and the event
+    // log report in one line each, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!options.dataDir.empty()) {
         engine::SetDataFolderOverride(options.dataDir);
     }
@@ -157,25 +229,32 @@ int Run(std::string_view program, const std::string& windowTitle, const AppOptio
     if (window) {
         renderer = std::make_unique<engine::gl::Renderer>(engine, *window);
     }
-    start();
-    const double started = window ? window->Now() : 0.0;
-    long long dragBegan = -1;
-    for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window && options.drag) {
-            if (dragBegan < 0 && window->Now() - started >= kDragStartSeconds) {
-                dragBegan = frame;
-            }
-            int width = 0;
-            int height = 0;
-            SDL_GetWindowSize(window->Window(), &width, &height);
-            PushDragEvent(options, dragBegan < 0 ? -1 : frame - dragBegan, height);
-        }
-        engine.Step();
-        if (engine.GetPlatform().QuitRequested()) {
-            break;
-        }
-    }
     int code = 0;
+    // The engine keeps what a game's code throws inside the frame; what still reaches here came
+    // from the engine or the platform themselves, so the run ends, the store closed as usual.
+    try {
+        start();
+        const double started = window ? window->Now() : 0.0;
+        long long dragBegan = -1;
+        for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+            if (window && options.drag) {
+                if (dragBegan < 0 && window->Now() - started >= kDragStartSeconds) {
+                    dragBegan = frame;
+                }
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(window->Window(), &width, &height);
+                PushDragEvent(options, dragBegan < 0 ? -1 : frame - dragBegan, height);
+            }
+            engine.Step();
+            if (engine.GetPlatform().QuitRequested()) {
+                break;
+            }
+        }
+    } catch (...) {
+        engine::Log::WriteCaught(std::string(program) + ": stopped by an error");
+        code = 1;
+    }
     if (renderer && !options.screenshot.empty() && !renderer->SavePng(options.screenshot)) {
         Complain(program, "the screenshot could not be written to " + options.screenshot);
         code = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,16 @@ struct AppOptions {
 bool ParseOptions(std::string_view program, int argc, char** argv, AppOptions& options);
 void PrintUsage(std::string_view program);
 
+// Whether the resources folder (TESK_RESOURCES, or the built-in one) holds requiredFile; when not,
+// writes one message naming the folder, and the variable when it was set, and returns false.
+bool CheckResources(std::string_view program, const std::filesystem::path& requiredFile);
+
 // Opens the window (or the headless platform), makes the engine and, with a window, the renderer;
 // calls start (register the scenes, open the stores, load the first scene), runs the frames, writes
-// the screenshot, calls stop. Returns the exit code: 1 when no window could be opened or the
-// screenshot could not be written.
+// the screenshot, calls stop. Returns the exit code: 1 when no window could be opened, an error
+// escaped the engine (one log line) or the screenshot could not be written. SIGXFSZ is ignored
+// from the start, so that a write past a file-size limit fails as on a full disk instead of ending
+// the program.
 int Run(std::string_view program, const std::string& windowTitle, const AppOptions& options,
     const std::function<void()>& start, const std::function<void()>& stop = {});
 

@@ -26,6 +26,10 @@ int main(int argc, char** argv)
         apps::PrintUsage("sticker-game");
         return 2;
     }
+    // Without its levels the game would open on an empty board and look as if it worked.
+    if (!apps::CheckResources("sticker-game", "Level/Level1.json")) {
+        return 1;
+    }
     return apps::Run(
         "sticker-game", "Sticker Game", options,
         [] {

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatedProperties.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
@@ -52,11 +53,20 @@ std::deque<AnimatedProperties::Property> BuiltIn()
     return properties;
 }
 
-// A deque, so that registering more never moves the properties already handed out.
-std::deque<AnimatedProperties::Property>& Registry()
+// The properties of one run. A deque, so that registering more never moves the properties
+// already handed out.
+struct PropertyRegistry : EngineModule {
+    std::deque<AnimatedProperties::Property> properties = BuiltIn();
+};
+
+// The running engine's properties; with no engine, the built-in ones alone.
+const std::deque<AnimatedProperties::Property>& Properties()
 {
-    static std::deque<AnimatedProperties::Property> registry = BuiltIn();
-    return registry;
+    if (const PropertyRegistry* registry = Engine::CurrentModule<PropertyRegistry>()) {
+        return registry->properties;
+    }
+    static const std::deque<AnimatedProperties::Property> builtIn = BuiltIn();
+    return builtIn;
 }
 
 } // namespace
@@ -68,7 +78,12 @@ int AnimatedProperties::Register(Property property)
             property.channels.size());
         return -1;
     }
-    auto& registry = Registry();
+    PropertyRegistry* found = Engine::CurrentModule<PropertyRegistry>();
+    if (!found) {
+        Log::Format("AnimatedProperties: \"{0}\" is not registered: no engine is running", property.name);
+        return -1;
+    }
+    auto& registry = found->properties;
     for (size_t i = 0; i < registry.size(); ++i) {
         if (registry[i].name == property.name) {
             registry[i] = std::move(property);
@@ -81,7 +96,7 @@ int AnimatedProperties::Register(Property property)
 
 AnimatedProperties::Address AnimatedProperties::Resolve(std::string_view curveProperty)
 {
-    const auto& registry = Registry();
+    const auto& registry = Properties();
     // A whole name first: a property may itself contain dots and have no channels.
     for (size_t i = 0; i < registry.size(); ++i) {
         if (registry[i].channels.empty() && registry[i].name == curveProperty) {
@@ -110,14 +125,14 @@ AnimatedProperties::Address AnimatedProperties::Resolve(std::string_view curvePr
 
 const AnimatedProperties::Property& AnimatedProperties::At(int index)
 {
-    auto& registry = Registry();
+    const auto& registry = Properties();
     assert(index >= 0 && static_cast<size_t>(index) < registry.size() && "use an index that Register or Resolve gave");
     return registry[static_cast<size_t>(index)];
 }
 
 int AnimatedProperties::Count()
 {
-    return static_cast<int>(Registry().size());
+    return static_cast<int>(Properties().size());
 }
 
 } // namespace engine

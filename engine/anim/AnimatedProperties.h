@@ -16,8 +16,8 @@ class SceneObject;
 // The registry of properties that clips can animate: a property is a value of up to four float
 // channels on one component of the animated object ("localPosition" with channels x, y, z on the
 // transform). A curve names one channel: "localPosition.x"; a property without named channels is
-// named alone: "groupAlpha". The registry is the same for every engine of the run, like the code
-// it describes.
+// named alone: "groupAlpha". The registry belongs to the running engine: each new engine starts
+// with the built-in properties alone, and with no engine running only those are known.
 //
 // Built in: "localPosition", "localScale" and "localEulerAngles" (degrees), each with x, y, z.
 // Other modules add theirs (the UI layer: anchored position, group alpha, image colour) before
@@ -45,7 +45,7 @@ public:
 
     // Adds a property, or replaces the one of the same name (clips bound to it keep working and
     // reach the new accessors). Returns its index. A property with more than four channels is
-    // refused with a log line and gives -1.
+    // refused with a log line and gives -1, as is any with no engine running.
     static int Register(Property property);
 
     // Registers a property held by component type T; get and set see the component as a T.

@@ -12,7 +12,7 @@ void AnimatedComponent::OnCreate()
 AnimationModule::AnimationModule()
     : m_Engine(&Engine::Get())
 {
-    m_SystemId = m_Engine->AddSystem(Phase::LateFrame, [this] { Step(); });
+    m_SystemId = m_Engine->AddSystem(Phase::LateFrame, [this] { Step(); }, "animation");
 }
 
 AnimationModule::~AnimationModule()

@@ -1,6 +1,13 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 namespace engine {
 
@@ -38,6 +45,17 @@ void Component::StartRoutine(Routine routine)
 void Component::StopAllRoutines()
 {
     Engine::Get().StopRoutines(this);
+}
+
+void Component::LogFailedHook(std::string_view hook) const
+{
+    // The class as written in the code, so the line says which of an object's components failed.
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    const std::string_view object = m_Object ? std::string_view(m_Object->GetName()) : std::string_view("no object");
+    Log::WriteCaught(Format("{0} of {1} on '{2}' failed", hook, status == 0 && demangled ? demangled.get() : mangled, object));
 }
 
 } // namespace engine

@@ -15,9 +15,19 @@ class SceneObject;
 class Transform;
 class RefRemap;
 
-// A behaviour attached to a scene object. The engine calls its hooks in the frame order of the
-// architecture page; a hook may create and destroy objects (destruction is deferred to the end of
-// the frame) and start routines.
+// A behaviour attached to a scene object. The engine calls its hooks in the frame order written at
+// Engine::Step (engine/core/Engine.h); a hook may create and destroy objects (destruction is
+// deferred to the end of the frame) and start routines.
+//
+// Errors: nothing a game's code throws ends the game or leaves the frame half done. An exception
+// out of a hook (OnCreate, OnStart, OnUpdate, OnDestroy, OnMessage), a system step, an event
+// handler or a scene builder is one log line naming the hook, the component's class and its object
+// (or the system, the event, the scene) and the error; the frame goes on with the next component,
+// system or handler. The hook counts as run: a failed OnCreate still gets its OnDestroy, a failed
+// OnStart is not retried, and a scene whose builder failed loads with what it built. Counters and
+// walk guards are held by scopes, so nothing stays half raised. Frame routines, tweens and tasks
+// log what their bodies throw in the same way. Only a decided exit (a missing "ManagerObject"
+// template) ends the program, with a non-zero code.
 class Component : public Object {
 public:
     Component() = default;
@@ -71,6 +81,19 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+
+    // Runs one of the hooks above; what it throws stays here, as one log line. Free of cost while
+    // nothing throws.
+    void RunHook(void (Component::*hook)(), std::string_view name)
+    {
+        try {
+            (this->*hook)();
+        } catch (...) {
+            LogFailedHook(name);
+        }
+    }
+    // Inside a catch block: the line for a hook of this component that threw.
+    void LogFailedHook(std::string_view hook) const;
 
     SceneObject* m_Object = nullptr;
     bool m_Enabled = true;

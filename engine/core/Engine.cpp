@@ -4,6 +4,7 @@
 #include "engine/core/ResourceCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace engine {
@@ -73,11 +74,21 @@ Engine::~Engine()
     m_Components.clear();
     m_Objects.clear();
     while (!m_Modules.empty()) {
+        // Unlisted before it goes, so that nothing it frees finds it half destroyed.
+        std::unique_ptr<EngineModule> module = std::move(m_Modules.back().module);
+        m_ModuleSlots[m_Modules.back().slot] = nullptr;
         m_Modules.pop_back();
+        module.reset();
     }
     m_Systems.clear();
     m_Cache.reset();
     g_Current = m_Previous;
+}
+
+size_t detail::NewModuleSlot()
+{
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Engine* Engine::Current()
@@ -105,6 +116,7 @@ void Engine::Step()
     RunSystems(Phase::Tasks);
     FlushDestroyed();
     RunSystems(Phase::LateFrame);
+    RunSystems(Phase::Render);
     m_Platform->Render();
 }
 
@@ -145,7 +157,7 @@ void Engine::StepStarts()
             continue;
         }
         component->m_Started = true;
-        component->OnStart();
+        component->RunHook(&Component::OnStart, "OnStart");
     }
     // Components added by start hooks wait behind the ones kept, for the next frame.
     const size_t added = m_PendingStart.size() - count;
@@ -162,7 +174,7 @@ void Engine::StepUpdates()
     for (size_t i = 0; i < count; ++i) {
         Component* component = m_Components[i];
         if (component && component->m_Started && component->m_Enabled && component->m_Object->m_ActiveInHierarchy) {
-            component->OnUpdate();
+            component->RunHook(&Component::OnUpdate, "OnUpdate");
         }
     }
 }
@@ -205,23 +217,37 @@ void Engine::RunSystems(Phase phase)
     // A system may add or remove systems while it runs (a module made at first use): new ones
     // wait for the next walk, removed ones are marked and go after it, and the running step is a
     // copy, so the list may grow under it.
-    ++m_SystemWalks;
+    const SystemWalk walk(*this);
     const size_t count = m_Systems.size();
     for (size_t i = 0; i < count; ++i) {
         if (m_Systems[i].id != 0 && m_Systems[i].phase == phase) {
-            const std::function<void()> step = m_Systems[i].step;
-            step();
+            try {
+                const std::function<void()> step = m_Systems[i].step;
+                step();
+            } catch (...) {
+                Log::WriteCaught(Format("System '{0}' failed", m_Systems[i].name));
+            }
         }
-    }
-    if (--m_SystemWalks == 0) {
-        std::erase_if(m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
     }
 }
 
-int Engine::AddSystem(Phase phase, std::function<void()> step)
+Engine::SystemWalk::SystemWalk(Engine& engine)
+    : m_Engine(engine)
+{
+    ++m_Engine.m_SystemWalks;
+}
+
+Engine::SystemWalk::~SystemWalk()
+{
+    if (--m_Engine.m_SystemWalks == 0) {
+        std::erase_if(m_Engine.m_Systems, [](const SystemEntry& entry) { return entry.id == 0; });
+    }
+}
+
+int Engine::AddSystem(Phase phase, std::function<void()> step, std::string_view name)
 {
     const int id = m_NextSystemId++;
-    m_Systems.push_back({id, phase, std::move(step)});
+    m_Systems.push_back({id, phase, std::move(step), name});
     return id;
 }
 
@@ -305,8 +331,12 @@ void Engine::StepSceneRequests()
         const int outerBuilding = m_BuildingScene;
         m_BuildingScene = handle;
         BeginCreationBatch();
-        const SceneBuilder build = builder->second;
-        build(Scene{handle});
+        try {
+            const SceneBuilder build = builder->second;
+            build(Scene{handle});
+        } catch (...) {
+            Log::WriteCaught(Format("Scene '{0}': its builder failed, so the scene has only what it built", request.name));
+        }
         FindScene(handle)->loaded = true;
         EndCreationBatch();
         m_BuildingScene = outerBuilding;
@@ -459,7 +489,7 @@ void Engine::RunCreate(Component* component)
         return;
     }
     component->m_Created = true;
-    component->OnCreate();
+    component->RunHook(&Component::OnCreate, "OnCreate");
 }
 
 void Engine::BeginCreationBatch()
@@ -552,7 +582,7 @@ void Engine::RunDestroyHooks(SceneObject* object)
         StopRoutines(component);
         if (component->m_Created && !component->m_DestroyHookRan) {
             component->m_DestroyHookRan = true;
-            component->OnDestroy();
+            component->RunHook(&Component::OnDestroy, "OnDestroy");
         }
     }
     // A hook may move children out of the tree: every child that was there gets its hooks.
@@ -591,7 +621,7 @@ void Engine::DestroyComponentNow(Component* component)
     StopRoutines(component);
     if (component->m_Created && !component->m_DestroyHookRan) {
         component->m_DestroyHookRan = true;
-        component->OnDestroy();
+        component->RunHook(&Component::OnDestroy, "OnDestroy");
     }
     if (component->m_UpdateIndex >= 0) {
         m_Components[static_cast<size_t>(component->m_UpdateIndex)] = nullptr;

@@ -11,7 +11,6 @@
 #include "engine/core/Time.h"
 
 #include <map>
-#include <typeinfo>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +27,30 @@ enum class Phase {
     Tweens,    // after the frame routines
     Tasks,     // after the tweens
     LateFrame, // after the deferred destruction, before rendering
+    Render,    // last, after every late step: the frame's picture
 };
 
-// Per-engine state of a module outside the core (a physics world, the running tweens). Made at
-// first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
+// Per-engine state of a module or service (a physics world, the running tweens, the store). Made
+// at first use through Engine::GetModule<T>() and destroyed with its engine, newest first, after
 // every scene object has gone, so components may still reach their module while they are freed.
+// Everything a run keeps lives in one, so a new engine is a new run and nothing outlives it.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
 };
+
+namespace detail {
+// A number per module type, given out at the type's first use and the same in every engine: the
+// module's place in the engine's table, so that a lookup is an index, never a type comparison
+// (which compares type names as strings here).
+size_t NewModuleSlot();
+template <class T>
+size_t ModuleSlot()
+{
+    static const size_t slot = NewModuleSlot();
+    return slot;
+}
+} // namespace detail
 
 struct EngineSettings {
     double fixedDeltaTime = 0.02;
@@ -56,15 +70,34 @@ public:
     static Engine* Current();
     static Engine& Get();
 
-    // One frame, in the order of the architecture page.
+    // One frame, always in this order:
+    //  1. Clocks and input: the platform reports this frame's pointer, keys and screen size; real
+    //     and unscaled time are read, game time advances by the unscaled delta (at most
+    //     maximumDeltaTime) times the time scale, and the frame count goes up.
+    //  2. Scene operations requested earlier complete, in request order: an unload destroys its
+    //     scene; a load (a single-mode one first destroys every scene but the persistent one)
+    //     builds the scene, runs its creation hooks and raises SceneLoaded. Requests made
+    //     meanwhile wait for the next frame.
+    //  3. Phase::FixedStep (physics), once per fixedDeltaTime of game time owed.
+    //  4. Start hooks of the components that have not started.
+    //  5. Per-frame steps of enabled components on active objects, in creation order.
+    //  6. Frame routines that are due resume.
+    //  7. Phase::Tweens.
+    //  8. Phase::Tasks.
+    //  9. Deferred destruction: what was destroyed goes, with its destruction hooks.
+    // 10. Phase::LateFrame (clip players and animators, the bend deformer, the UI layout), in the
+    //     order the systems were added.
+    // 11. Phase::Render, last: the renderer draws the frame as the steps above left it, and the
+    //     platform presents it.
     void Step();
 
     Platform& GetPlatform() { return *m_Platform; }
     TimeState& GetTime() { return m_Time; }
     InputState& GetInput() { return m_Input; }
     ScreenState& GetScreen() { return m_Screen; }
-    int TargetFrameRate() const { return m_TargetFrameRate; }
-    void SetTargetFrameRate(int fps) { m_TargetFrameRate = fps; }
+    // Frames a second the platform paces the loop to; kept by the platform, which reads it.
+    int TargetFrameRate() const { return m_Platform->TargetFrameRate(); }
+    void SetTargetFrameRate(int fps) { m_Platform->SetTargetFrameRate(fps); }
 
     // The engine's instance of module T (T derives from EngineModule and is default-constructible;
     // its constructor may register systems with Engine::Get()).
@@ -73,9 +106,14 @@ public:
     // The instance if it exists already, else null.
     template <class T>
     T* FindModule() const;
+    // The current engine's module T, made at first use; null when no engine is running. For
+    // facades of per-run services (the store, analytics, random ...), which then say what they do.
+    template <class T>
+    static T* CurrentModule();
 
-    // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem.
-    int AddSystem(Phase phase, std::function<void()> step);
+    // Systems: a callback run at a phase of every frame. Returns an id for RemoveSystem. name (a
+    // literal) says which system failed in the log line when the step throws.
+    int AddSystem(Phase phase, std::function<void()> step, std::string_view name = "unnamed");
     void RemoveSystem(int id);
 
     // Scenes ---------------------------------------------------------------------------------------
@@ -107,9 +145,23 @@ public:
     void RequestDestroy(Object* target);
     void AddRoutine(Routine::Handle handle, Component* owner);
     void StopRoutines(const Component* owner);
-    void DestroyObjectNow(SceneObject* object);
     void BeginCreationBatch();
     void EndCreationBatch();
+    // A creation batch for as long as the scope lasts, closed however the scope ends.
+    class CreationBatch {
+    public:
+        explicit CreationBatch(Engine& engine)
+            : m_Engine(engine)
+        {
+            m_Engine.BeginCreationBatch();
+        }
+        ~CreationBatch() { m_Engine.EndCreationBatch(); }
+        CreationBatch(const CreationBatch&) = delete;
+        CreationBatch& operator=(const CreationBatch&) = delete;
+
+    private:
+        Engine& m_Engine;
+    };
     void SetRootOf(SceneObject* object, int sceneHandle, int index = -1);
     void RemoveRoot(SceneObject* object);
 
@@ -124,6 +176,13 @@ public:
     };
 
 private:
+    // Resources drops a template that failed half built at once: it was never live, so nothing
+    // waits for the end of the frame.
+    friend class Resources;
+
+    // Skips deferred destruction: only for the core's own use at safe points.
+    void DestroyObjectNow(SceneObject* object);
+
     struct SceneRequest {
         bool unload = false;
         std::string name;
@@ -139,6 +198,7 @@ private:
         int id;
         Phase phase;
         std::function<void()> step;
+        std::string_view name;
     };
 
     void StepClocks();
@@ -148,6 +208,17 @@ private:
     void StepUpdates();
     void StepRoutines();
     void RunSystems(Phase phase);
+    // Counts a walk of m_Systems under way for as long as it lasts, however it ends.
+    class SystemWalk {
+    public:
+        explicit SystemWalk(Engine& engine);
+        ~SystemWalk();
+        SystemWalk(const SystemWalk&) = delete;
+        SystemWalk& operator=(const SystemWalk&) = delete;
+
+    private:
+        Engine& m_Engine;
+    };
     void FlushDestroyed();
     void RunCreate(Component* component);
     void RunDestroyHooks(SceneObject* object);
@@ -162,7 +233,6 @@ private:
     TimeState m_Time;
     InputState m_Input;
     ScreenState m_Screen;
-    int m_TargetFrameRate = -1;
     bool m_FirstFrame = true;
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
@@ -186,14 +256,15 @@ private:
     int m_ActiveScene = 0;
     int m_PersistentScene = 0;
     int m_BuildingScene = 0;
-    Event<Scene, LoadSceneMode> m_SceneLoaded;
-    Event<Scene> m_SceneUnloaded;
+    Event<Scene, LoadSceneMode> m_SceneLoaded{"SceneManager.SceneLoaded"};
+    Event<Scene> m_SceneUnloaded{"SceneManager.SceneUnloaded"};
 
     struct ModuleEntry {
-        const std::type_info* type;
+        size_t slot;
         std::unique_ptr<EngineModule> module;
     };
-    std::vector<ModuleEntry> m_Modules;
+    std::vector<ModuleEntry> m_Modules; // in creation order
+    std::vector<EngineModule*> m_ModuleSlots; // by module slot; null where none was made
 
     std::unique_ptr<ResourceCache> m_Cache;
     Engine* m_Previous = nullptr;
@@ -221,12 +292,8 @@ namespace engine {
 template <class T>
 T* Engine::FindModule() const
 {
-    for (const ModuleEntry& entry : m_Modules) {
-        if (*entry.type == typeid(T)) {
-            return static_cast<T*>(entry.module.get());
-        }
-    }
-    return nullptr;
+    const size_t slot = detail::ModuleSlot<T>();
+    return slot < m_ModuleSlots.size() ? static_cast<T*>(m_ModuleSlots[slot]) : nullptr;
 }
 
 template <class T>
@@ -239,8 +306,20 @@ T& Engine::GetModule()
     // Made before it is listed: a module's constructor may ask for the modules it stands on.
     auto module = std::make_unique<T>();
     T* raw = module.get();
-    m_Modules.push_back({&typeid(T), std::move(module)});
+    const size_t slot = detail::ModuleSlot<T>();
+    if (slot >= m_ModuleSlots.size()) {
+        m_ModuleSlots.resize(slot + 1, nullptr);
+    }
+    m_ModuleSlots[slot] = raw;
+    m_Modules.push_back({slot, std::move(module)});
     return *raw;
+}
+
+template <class T>
+T* Engine::CurrentModule()
+{
+    Engine* engine = Current();
+    return engine ? &engine->GetModule<T>() : nullptr;
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,17 @@ void Log::Write(std::string_view line)
         Emit(Clean(line));
     } else {
         Emit(line);
+    }
+}
+
+void Log::WriteCaught(std::string_view context)
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Format("{0}: {1}", context, error.what());
+    } catch (...) {
+        Format("{0}: an error that is not a std::exception", context);
     }
 }
 

@@ -30,6 +30,9 @@ public:
         Write(engine::Format(pattern, args...));
     }
 
+    // Inside a catch block only: writes "<context>: <what the caught error says>".
+    static void WriteCaught(std::string_view context);
+
     // Attaches a sink and returns its id, for DetachSink.
     static int AttachSink(Sink sink);
     static void DetachSink(int id);

@@ -20,6 +20,14 @@ public:
     // At the end of a frame, after everything has moved.
     virtual void Render() {}
     virtual bool QuitRequested() const { return false; }
+
+    // The engine's target frame rate (Application::SetTargetFrameRate), kept here because the
+    // platform is what paces the frames: -1, the default, and 0 leave the pace to the platform.
+    int TargetFrameRate() const { return m_TargetFrameRate; }
+    void SetTargetFrameRate(int framesPerSecond) { m_TargetFrameRate = framesPerSecond; }
+
+private:
+    int m_TargetFrameRate = -1;
 };
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -8,16 +11,24 @@ namespace engine {
 
 namespace {
 
-std::mt19937& Shared()
+// The generators of one run.
+struct RandomState : EngineModule {
+    std::mt19937 shared{std::random_device{}()};
+    std::optional<uint32_t> testSeed;
+};
+
+RandomState* State()
 {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
+    return Engine::CurrentModule<RandomState>();
 }
 
-std::optional<uint32_t>& TestSeed()
+RandomState* StateToSeed(std::string_view call)
 {
-    static std::optional<uint32_t> seed;
-    return seed;
+    RandomState* state = State();
+    if (!state) {
+        Log::Format("Random: {0} without a running engine is ignored", call);
+    }
+    return state;
 }
 
 uint64_t SplitMix(uint64_t& state)
@@ -32,21 +43,23 @@ uint64_t SplitMix(uint64_t& state)
 
 int Random::Range(int min, int maxExclusive)
 {
-    if (maxExclusive <= min) {
+    RandomState* state = State();
+    if (maxExclusive <= min || !state) {
         return min;
     }
     std::uniform_int_distribution<int> distribution(min, maxExclusive - 1);
-    return distribution(Shared());
+    return distribution(state->shared);
 }
 
 float Random::Range(float min, float max)
 {
-    if (max <= min) {
+    RandomState* state = State();
+    if (max <= min || !state) {
         return min;
     }
     // The upper end is included: draw from [min, next float above max) and clamp.
     std::uniform_real_distribution<float> distribution(min, std::nextafter(max, std::numeric_limits<float>::max()));
-    const float value = distribution(Shared());
+    const float value = distribution(state->shared);
     return value > max ? max : value;
 }
 
@@ -57,12 +70,15 @@ float Random::Value()
 
 void Random::InitState(uint32_t seed)
 {
-    Shared().seed(seed);
+    if (RandomState* state = StateToSeed("InitState")) {
+        state->shared.seed(seed);
+    }
 }
 
 Prng::Prng()
-    : m_State(TestSeed() ? *TestSeed() : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}())
 {
+    const RandomState* state = State();
+    m_State = state && state->testSeed ? *state->testSeed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
 }
 
 Prng::Prng(uint32_t seed)
@@ -86,7 +102,9 @@ int32_t Prng::Next(int32_t maxExclusive)
 
 void Prng::SetTestSeed(std::optional<uint32_t> seed)
 {
-    TestSeed() = seed;
+    if (RandomState* state = StateToSeed("SetTestSeed")) {
+        state->testSeed = seed;
+    }
 }
 
 } // namespace engine

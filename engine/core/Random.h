@@ -5,7 +5,9 @@
 
 namespace engine {
 
-// The engine's shared generator. Game code draws from it and never seeds it; tests may.
+// The engine's shared generator. Game code draws from it and never seeds it; tests may. It belongs
+// to the running engine, so each new engine starts from an unpredictable seed. With no engine
+// running there is no generator: a range gives its low end, and a seed is refused with a log line.
 class Random {
 public:
     // An integer in [min, maxExclusive); min when the range is empty.
@@ -18,7 +20,7 @@ public:
 };
 
 // A seeded pseudo-random generator for shuffles. A default-made one takes an unpredictable seed,
-// unless a test has fixed one with SetTestSeed.
+// unless a test has fixed one with SetTestSeed for the running engine.
 class Prng {
 public:
     Prng();

@@ -23,18 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Code is the same for every engine of the run, so template builders and component types are
-// registered once for the process; what they build is cached per engine.
-struct Registries {
+// The folder and the template builders belong to one run, so an application's own templates and
+// a test's folder go with their engine.
+struct RunRegistry : EngineModule {
     std::optional<fs::path> root;
     std::map<std::string, Resources::TemplateBuilder, std::less<>> templates;
-    std::map<std::string, Resources::ComponentFactory, std::less<>> componentTypes;
 };
 
-Registries& Registry()
+RunRegistry* Registry()
 {
-    static Registries registries;
-    return registries;
+    return Engine::CurrentModule<RunRegistry>();
+}
+
+// Component types are code, the same for every engine, so they are registered once for the
+// process.
+std::map<std::string, Resources::ComponentFactory, std::less<>>& ComponentTypes()
+{
+    static std::map<std::string, Resources::ComponentFactory, std::less<>> types;
+    return types;
 }
 
 bool LeavesFolder(std::string_view path)
@@ -84,7 +90,7 @@ void ReadObject(const JsonReader& node, SceneObject* object)
     if (node.Has("components")) {
         for (const JsonReader& component : node.Array("components")) {
             const std::string type = component.String("type");
-            const auto& types = Registry().componentTypes;
+            const auto& types = ComponentTypes();
             const auto factory = types.find(type);
             if (factory == types.end()) {
                 component.Fail("type", "unknown component type \"" + type + "\"");
@@ -128,9 +134,8 @@ void BuildTemplate(const JsonReader& top, std::string_view rootName, SceneObject
 
 fs::path Resources::Root()
 {
-    Registries& registry = Registry();
-    if (registry.root) {
-        return *registry.root;
+    if (const RunRegistry* registry = Registry(); registry && registry->root) {
+        return *registry->root;
     }
     if (const char* env = std::getenv("TESK_RESOURCES"); env && *env) {
         return fs::path(env);
@@ -140,7 +145,11 @@ fs::path Resources::Root()
 
 void Resources::SetRoot(fs::path root)
 {
-    Registry().root = std::move(root);
+    if (RunRegistry* registry = Registry()) {
+        registry->root = std::move(root);
+    } else {
+        Log::Format("Resources: the folder {0} is not set: no engine is running", root.string());
+    }
 }
 
 Resources::Location Resources::Locate(std::string_view path, std::string_view extension)
@@ -276,7 +285,7 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
         return it->second.Get();
     }
     SceneObject* result = nullptr;
-    const auto& builders = Registry().templates;
+    const auto& builders = Engine::Get().GetModule<RunRegistry>().templates;
     if (const auto builder = builders.find(path); builder != builders.end()) {
         result = SceneObject::CreateTemplate(LastSegment(path));
         try {
@@ -312,18 +321,22 @@ SceneObject* Resources::LoadTemplate(std::string_view path)
 
 void Resources::RegisterTemplate(std::string path, TemplateBuilder builder)
 {
-    Registry().templates[std::move(path)] = std::move(builder);
+    if (RunRegistry* registry = Registry()) {
+        registry->templates[std::move(path)] = std::move(builder);
+    } else {
+        Log::Format("Resources: the template \"{0}\" is not registered: no engine is running", path);
+    }
 }
 
 bool Resources::HasRegisteredTemplate(std::string_view path)
 {
-    const auto& templates = Registry().templates;
-    return templates.find(path) != templates.end();
+    const RunRegistry* registry = Registry();
+    return registry && registry->templates.find(path) != registry->templates.end();
 }
 
 void Resources::RegisterComponentType(std::string type, ComponentFactory factory)
 {
-    Registry().componentTypes[std::move(type)] = std::move(factory);
+    ComponentTypes()[std::move(type)] = std::move(factory);
 }
 
 namespace {

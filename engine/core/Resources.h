@@ -20,6 +20,10 @@ class SceneObject;
 // nothing, quietly; a path that would leave the folder, or that names something other than a
 // regular file, is refused with a log line; a broken file gives one log line naming the file and
 // the field, and nothing.
+//
+// The folder set by SetRoot and the templates registered by code belong to the running engine, as
+// the caches do: a new engine starts with neither. With no engine running, Root gives the default
+// folder, and SetRoot and RegisterTemplate are refused with a log line; loads need an engine.
 class Resources {
 public:
     // Largest file read, in bytes: far above any asset, and a bound on what a bad file costs.
@@ -38,7 +42,8 @@ public:
         bool Absent() const { return status == Status::Absent; }
     };
 
-    // The folder: TESK_RESOURCES when set, else the source tree's resources folder.
+    // The folder: the one SetRoot gave this engine, else TESK_RESOURCES when set, else the source
+    // tree's resources folder.
     static std::filesystem::path Root();
     static void SetRoot(std::filesystem::path root);
 
@@ -58,14 +63,15 @@ public:
     // A template object: one registered by code under that name, or else a JSON template file.
     // The same path gives the same template object, with the same identity, for the engine's life.
     static SceneObject* LoadTemplate(std::string_view path);
-    // Registers a template built by code; an application may replace one by registering again
-    // before its first load.
+    // Registers a template built by code for this engine; an application may replace one by
+    // registering again before its first load.
     using TemplateBuilder = std::function<void(SceneObject& root)>;
     static void RegisterTemplate(std::string path, TemplateBuilder builder);
     // Whether code has registered a template under that path.
     static bool HasRegisteredTemplate(std::string_view path);
 
-    // Component types that JSON templates may name: "components": [{"type": "Name", ...}].
+    // Component types that JSON templates may name: "components": [{"type": "Name", ...}]. Code,
+    // so registered once for the process and known to every engine.
     using ComponentFactory = std::function<void(SceneObject& object, const JsonReader& fields)>;
     static void RegisterComponentType(std::string type, ComponentFactory factory);
 

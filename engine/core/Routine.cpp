@@ -3,19 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
-#include <exception>
-
 namespace engine {
 
 void Routine::promise_type::unhandled_exception()
 {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        Log::Format("A frame routine ended with an error: {0}", error.what());
-    } catch (...) {
-        Log::Write("A frame routine ended with an unknown error");
-    }
+    Log::WriteCaught("A frame routine ended with an error");
 }
 
 std::suspend_always Routine::promise_type::await_transform(WaitFrames wait)

@@ -90,7 +90,7 @@ SceneObject* SceneObject::Instantiate(const SceneObject* original, Transform* pa
     const int sceneHandle = parentObject ? parentObject->m_SceneHandle : engine.CreationSceneHandle();
     RefRemap remap;
     std::vector<Component*> copies;
-    engine.BeginCreationBatch();
+    const Engine::CreationBatch batch(engine);
     SceneObject* root = CloneTree(*original, parentObject, sceneHandle, remap, copies);
     root->m_Name += "(Clone)";
     for (Component* component : copies) {
@@ -100,7 +100,6 @@ SceneObject* SceneObject::Instantiate(const SceneObject* original, Transform* pa
         engine.RegisterComponent(component);
         engine.RequestCreate(component);
     }
-    engine.EndCreationBatch();
     return root;
 }
 
@@ -145,9 +144,8 @@ void SceneObject::SetActive(bool active)
     m_ActiveSelf = active;
     // Creation hooks of newly active components run once the whole subtree has its new state.
     Engine& engine = Engine::Get();
-    engine.BeginCreationBatch();
+    const Engine::CreationBatch batch(engine);
     RefreshActiveInHierarchy();
-    engine.EndCreationBatch();
 }
 
 void SceneObject::RefreshActiveInHierarchy()
@@ -197,9 +195,8 @@ bool SceneObject::SetParentObject(SceneObject* parent)
     } else {
         engine.SetRootOf(this, m_SceneHandle);
     }
-    engine.BeginCreationBatch();
+    const Engine::CreationBatch batch(engine);
     RefreshActiveInHierarchy();
-    engine.EndCreationBatch();
     return true;
 }
 
@@ -251,7 +248,14 @@ bool SceneObject::SendMessage(std::string_view name, const MessageArg& arg, Mess
 {
     bool handled = false;
     for (size_t i = 0; i < m_Components.size(); ++i) {
-        if (m_Components[i]->OnMessage(name, arg)) {
+        Component* component = m_Components[i].get();
+        try {
+            if (component->OnMessage(name, arg)) {
+                handled = true;
+            }
+        } catch (...) {
+            // It was a receiver: one line for its failure, not a second one for a missing receiver.
+            component->LogFailedHook("OnMessage");
             handled = true;
         }
     }

@@ -4,16 +4,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
+
 namespace engine {
 
 namespace {
 
-struct VibrationState {
-    std::vector<float> pulses;
+struct VibrationState : EngineModule {
+    // A ring of the latest pulses: next is where the coming one goes.
+    std::array<float, Vibration::kRecordedPulses> recent{};
+    size_t next = 0;
+    size_t count = 0;
     bool opened = false;
     SDL_Haptic* haptic = nullptr;
 
-    ~VibrationState()
+    ~VibrationState() override
     {
         if (haptic) {
             SDL_HapticClose(haptic);
@@ -24,16 +30,14 @@ struct VibrationState {
     }
 };
 
-VibrationState& State()
+VibrationState* State()
 {
-    static VibrationState state;
-    return state;
+    return Engine::CurrentModule<VibrationState>();
 }
 
 // Opens the first haptic device at the first pulse; a machine without one just records.
-SDL_Haptic* Device()
+SDL_Haptic* Device(VibrationState& state)
 {
-    VibrationState& state = State();
     if (!state.opened) {
         state.opened = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
         if (state.opened && SDL_NumHaptics() > 0) {
@@ -51,27 +55,41 @@ SDL_Haptic* Device()
 
 void Vibration::Pulse()
 {
-    VibrationState& state = State();
-    Engine* engine = Engine::Current();
-    state.pulses.push_back(engine ? static_cast<float>(engine->GetTime().unscaledTime) : 0.0f);
-    if (SDL_Haptic* haptic = Device()) {
+    VibrationState* state = State();
+    if (!state) {
+        return;
+    }
+    state->recent[state->next] = static_cast<float>(Engine::Get().GetTime().unscaledTime);
+    state->next = (state->next + 1) % kRecordedPulses;
+    state->count = std::min(state->count + 1, kRecordedPulses);
+    if (SDL_Haptic* haptic = Device(*state)) {
         SDL_HapticRumblePlay(haptic, 1.0f, kPulseMilliseconds);
     }
 }
 
-const std::vector<float>& Vibration::Recorded()
+std::vector<float> Vibration::Recorded()
 {
-    return State().pulses;
+    std::vector<float> pulses;
+    if (const VibrationState* state = State()) {
+        const size_t oldest = (state->next + kRecordedPulses - state->count) % kRecordedPulses;
+        for (size_t i = 0; i < state->count; ++i) {
+            pulses.push_back(state->recent[(oldest + i) % kRecordedPulses]);
+        }
+    }
+    return pulses;
 }
 
 void Vibration::ClearRecorded()
 {
-    State().pulses.clear();
+    if (VibrationState* state = State()) {
+        state->count = 0;
+    }
 }
 
 bool Vibration::HasDevice()
 {
-    return State().haptic != nullptr;
+    const VibrationState* state = State();
+    return state && state->haptic != nullptr;
 }
 
 } // namespace engine

@@ -21,6 +21,12 @@ struct LightSettings {
     glm::vec3 ambient{0.35f, 0.36f, 0.40f};
 };
 
+struct RendererSettings {
+    // Samples per pixel of the picture: 4 gives every slanted edge of a mesh partial-coverage
+    // pixels; 1 turns that off. Fewer are used where the GL offers fewer.
+    int samples = 4;
+};
+
 // What the last frame drew, for benchmarks and tests.
 struct FrameStats {
     int cameras = 0;
@@ -31,9 +37,11 @@ struct FrameStats {
     bool blurred = false;
 };
 
-// Draws the engine's scenes into the platform's window with OpenGL, once a frame, after the
-// frame's deferred destruction (the platform swaps right after). Per frame, into an off-screen
-// target that is then copied to the window:
+// Draws the engine's scenes into the platform's window with OpenGL, once a frame, as its last step
+// (Phase::Render, after every late step: the layout, the animation and the bend poses of the frame
+// are what it draws; the platform swaps right after). Per frame, into an off-screen
+// target (multisampled as the settings say, and resolved before the blur reads it and at the end)
+// that is then copied to the window:
 // - cameras in depth order, each clearing its viewport as its clear mode says, then drawing the
 //   meshes it sees, lit by the light settings, then the canvases placed by or seen through it
 //   (camera-space and world-space), by sorting order;
@@ -56,13 +64,15 @@ struct FrameStats {
 class Renderer {
 public:
     // Starts drawing `engine` into `platform`'s window from the next frame on.
-    Renderer(Engine& engine, SdlPlatform& platform);
+    Renderer(Engine& engine, SdlPlatform& platform, RendererSettings settings = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     // False when the built-in shaders did not compile (one log line said why); nothing is drawn then.
     bool IsReady() const;
+    // Samples per pixel in use (1 until the shaders are ready).
+    int SampleCount() const;
     LightSettings& Lighting();
     const FrameStats& LastFrame() const;
 

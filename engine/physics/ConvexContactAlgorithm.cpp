@@ -30,6 +30,27 @@ btScalar CoreGap(const btConvexShape& shape0, const btTransform& pose0, const bt
     return axis.dot(low0) - axis.dot(high1);
 }
 
+// How far any point of a shape within radius of its origin can have moved between two poses: the
+// origin's move plus the radius times the turn (the Frobenius norm bounds the rotation's change).
+btScalar Moved(const btTransform& from, const btTransform& to, btScalar radius)
+{
+    const btMatrix3x3& a = from.getBasis();
+    const btMatrix3x3& b = to.getBasis();
+    btScalar turn = 0.0f;
+    for (int row = 0; row < 3; ++row) {
+        turn += (b[row] - a[row]).length2();
+    }
+    return (to.getOrigin() - from.getOrigin()).length() + radius * btSqrt(turn);
+}
+
+btScalar Radius(const btCollisionShape& shape)
+{
+    btVector3 center;
+    btScalar radius = 0.0f;
+    shape.getBoundingSphere(center, radius);
+    return center.length() + radius;
+}
+
 } // namespace
 
 btCollisionAlgorithm* ConvexContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
@@ -45,6 +66,8 @@ ConvexContactAlgorithm::ConvexContactAlgorithm(const btCollisionAlgorithmConstru
     : btActivatingCollisionAlgorithm(info, body0, body1)
     , m_Shared(shared)
     , m_Manifold(info.m_manifold)
+    , m_Radius0(Radius(*body0->getCollisionShape()))
+    , m_Radius1(Radius(*body1->getCollisionShape()))
 {
 }
 
@@ -74,46 +97,38 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     // Cores further apart than this have no contact.
     const btScalar reach = margins + keep;
 
+    // The room is kept a tenth of a millimetre above the reach, for the rounding of a projection
+    // that would have been made at these poses.
+    if (m_ApartProven
+        && m_ProvenGap - Moved(m_ProvenPose0, pose0, m_Radius0) - Moved(m_ProvenPose1, pose1, m_Radius1) > reach + kProven) {
+        Finish(result);
+        return;
+    }
+    m_ApartProven = false;
     if (m_AxisValid) {
-        if (CoreGap(*shape0, pose0, *shape1, pose1, m_Axis.normalized()) > reach) {
+        const btScalar gap = CoreGap(*shape0, pose0, *shape1, pose1, m_Axis.normalized());
+        if (gap > reach) {
             // Apart: the search would report nothing, and what the manifold holds goes as it would.
+            ProvenApart(gap, pose0, pose1);
             Finish(result);
             return;
         }
     }
 
+    // A pair in contact at the last step: the closest points found then, carried with their shapes,
+    // are points of the two cores still, and usually still the closest.
+    if (m_WitnessesValid && Settle(pose0 * m_Witness0, pose1 * m_Witness1, *shape0, pose0, *shape1, pose1, keep, result)) {
+        return;
+    }
+    m_WitnessesValid = false;
+
     // The quick search starts from the last direction, in the first shape's frame: between steps
     // it hardly turns, and the search then ends in a step or two.
     const btVector3 guess = m_AxisValid ? m_Axis * pose0.getBasis() : btVector3(0.0f, 1.0f, 0.0f);
     btGjkEpaSolver2::sResults found;
-    if (btGjkEpaSolver2::Distance(shape0, pose0, shape1, pose1, guess, found)) {
-        // Its closest points are points of the two cores, so their distance is at least the cores'
-        // distance; the gap along the line through them is at most that. When the two agree the
-        // answer is proven. (They part when flat faces meet: the points are then found again from
-        // directions that several corners answer equally.)
-        const btVector3 apart = found.witnesses[0] - found.witnesses[1];
-        const btScalar length = apart.length();
-        if (length > kTouching) {
-            const btVector3 normal = apart / length;
-            const btScalar gap = CoreGap(*shape0, pose0, *shape1, pose1, normal);
-            if (gap > reach) {
-                // Proven apart along this line, whatever the points were.
-                m_Axis = normal;
-                m_AxisValid = true;
-                Finish(result);
-                return;
-            }
-            if (length - gap <= kProven) {
-                m_Axis = apart;
-                m_AxisValid = true;
-                const btScalar distance = length - margins;
-                if (distance < keep) {
-                    result->addContactPoint(normal, found.witnesses[1] + normal * shape1->getMargin(), distance);
-                }
-                Finish(result);
-                return;
-            }
-        }
+    if (btGjkEpaSolver2::Distance(shape0, pose0, shape1, pose1, guess, found)
+        && Settle(found.witnesses[0], found.witnesses[1], *shape0, pose0, *shape1, pose1, keep, result)) {
+        return;
     }
 
     // Overlapping cores, touching cores or an unproven answer: Bullet's own full test, which
@@ -128,6 +143,55 @@ void ConvexContactAlgorithm::processCollision(const btCollisionObjectWrapper* bo
     // A NaN length fails the test as well.
     m_AxisValid = m_Axis.length2() > kTouching * kTouching;
     Finish(result);
+}
+
+bool ConvexContactAlgorithm::Settle(const btVector3& point0, const btVector3& point1, const btConvexShape& shape0,
+    const btTransform& pose0, const btConvexShape& shape1, const btTransform& pose1, btScalar keep, btManifoldResult* result)
+{
+    const btScalar margins = shape0.getMargin() + shape1.getMargin();
+    const btScalar reach = margins + keep;
+    // Points of the two cores are at least the cores' distance apart; the gap along the line
+    // through them is at most that. When the two agree the points are proven closest. (They part
+    // when flat faces meet and the points come from directions that several corners answer
+    // equally.)
+    const btVector3 apart = point0 - point1;
+    const btScalar length = apart.length();
+    if (!(length > kTouching)) {
+        return false;
+    }
+    const btVector3 normal = apart / length;
+    const btScalar gap = CoreGap(shape0, pose0, shape1, pose1, normal);
+    if (gap > reach) {
+        // Proven apart along this line, whatever the points were.
+        m_Axis = normal;
+        m_AxisValid = true;
+        m_WitnessesValid = false;
+        ProvenApart(gap, pose0, pose1);
+        Finish(result);
+        return true;
+    }
+    if (length - gap > kProven) {
+        return false;
+    }
+    m_Axis = apart;
+    m_AxisValid = true;
+    m_Witness0 = pose0.invXform(point0);
+    m_Witness1 = pose1.invXform(point1);
+    m_WitnessesValid = true;
+    const btScalar distance = length - margins;
+    if (distance < keep) {
+        result->addContactPoint(normal, point1 + normal * shape1.getMargin(), distance);
+    }
+    Finish(result);
+    return true;
+}
+
+void ConvexContactAlgorithm::ProvenApart(btScalar gap, const btTransform& pose0, const btTransform& pose1)
+{
+    m_ApartProven = true;
+    m_ProvenGap = gap;
+    m_ProvenPose0 = pose0;
+    m_ProvenPose1 = pose1;
 }
 
 void ConvexContactAlgorithm::Finish(btManifoldResult* result)

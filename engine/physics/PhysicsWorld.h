@@ -53,8 +53,18 @@ public:
     size_t BodyCount() const;
     size_t ColliderCount() const;
     size_t SimulatedObjectCount() const;
+    // Convex hull shapes in use: one for each distinct point list at each world scale, shared by
+    // the colliders that have it.
+    size_t HullShapeCount() const;
 
-    // Internal to the physics module's components ----------------------------------------------
+private:
+    // The components reach their records through these alone, and the records point back at the
+    // world's state; nothing outside the physics module sees either.
+    friend class Collider;
+    friend class RigidBody;
+    friend struct physics_detail::BodyRecord;
+    friend struct physics_detail::ColliderRecord;
+
     physics_detail::BodyRecord* AddBody(RigidBody* body);
     static void RemoveBody(physics_detail::BodyRecord* record);
     physics_detail::ColliderRecord* AddCollider(Collider* collider);
@@ -71,8 +81,6 @@ public:
     static void WakeUp(physics_detail::BodyRecord* record);
 
     struct Impl;
-
-private:
     std::unique_ptr<Impl> m_Impl;
 };
 

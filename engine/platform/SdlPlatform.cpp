@@ -10,6 +10,13 @@
 
 namespace engine {
 
+namespace {
+
+// The pace of a phone's display, for a target frame rate left at the default.
+constexpr int kDefaultFrameRate = 60;
+
+} // namespace
+
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const WindowSettings& settings, std::string& error)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -64,6 +71,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const WindowSettings& settings,
     if (!settings.vsync) {
         SDL_GL_SetSwapInterval(0);
     }
+    platform->m_PaceFrames = settings.paceFrames;
     platform->m_CounterFrequency = static_cast<double>(SDL_GetPerformanceFrequency());
     platform->m_StartCounter = SDL_GetPerformanceCounter();
     return platform;
@@ -199,12 +207,13 @@ void SdlPlatform::BeginFrame(InputState& input, ScreenState& screen)
 void SdlPlatform::Render()
 {
     SDL_GL_SwapWindow(m_Window);
-    if (m_Vsync || m_FrameLimit <= 0) {
+    if (m_Vsync || !m_PaceFrames) {
         return;
     }
     // Without vsync (a virtual display, a driver that refuses it) the loop would spin: wait out
     // the rest of the frame instead.
-    const double frame = 1.0 / static_cast<double>(m_FrameLimit);
+    const int rate = TargetFrameRate() > 0 ? TargetFrameRate() : kDefaultFrameRate;
+    const double frame = 1.0 / static_cast<double>(rate);
     const double now = Now();
     const double wait = m_LastPresent + frame - now;
     if (wait > 0.0) {

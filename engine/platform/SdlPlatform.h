@@ -15,6 +15,9 @@ struct WindowSettings {
     std::string title = "Tesk";
     bool resizable = true;
     bool vsync = true;
+    // Without vsync, Render holds the loop to the engine's target frame rate (60 when it is left
+    // at the default). False runs frames as fast as they come: tests and benchmarks.
+    bool paceFrames = true;
 };
 
 // The windowed platform: an SDL2 window with an OpenGL 3.3 core context, the real clock, the mouse,
@@ -34,8 +37,6 @@ public:
 
     SDL_Window* Window() const { return m_Window; }
     bool HasVsync() const { return m_Vsync; }
-    // Frames a second that Render holds the loop to when there is no vsync; 0 for no limit.
-    void SetFrameLimit(int framesPerSecond) { m_FrameLimit = framesPerSecond; }
 
 private:
     SdlPlatform() = default;
@@ -48,7 +49,7 @@ private:
     double m_CounterFrequency = 1.0;
     bool m_Quit = false;
     bool m_Vsync = false;
-    int m_FrameLimit = 60;
+    bool m_PaceFrames = true;
     double m_LastPresent = 0.0;
     int m_DrawableWidth = 0;
     int m_DrawableHeight = 0;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -21,6 +24,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 200;
 
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kFindTable = "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'kv'";
 constexpr const char* kSelectAll = "SELECT key, value FROM kv";
 constexpr const char* kUpsert =
     "INSERT INTO kv (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
@@ -65,6 +69,52 @@ fs::path FreeCorruptName(const fs::path& file)
     return candidate;
 }
 
+// SQLite's message, with the system's reason where the disk refused: "disk I/O error" alone does
+// not tell a full disk from a broken one.
+std::string ErrorText(sqlite3* db)
+{
+    std::string text = sqlite3_errmsg(db);
+    const int primary = sqlite3_errcode(db) & 0xff;
+    const int reason = sqlite3_system_errno(db);
+    if (reason != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+        text += std::string(" (") + std::strerror(reason) + ")";
+    }
+    return text;
+}
+
+// The URI of a read-only open that needs no file beside the store, as none can be made where the
+// folder or the disk refuses writes. A WAL left by a killed run is read with no locks taken, which
+// is safe as this open only stands in for a file that cannot be written; without a WAL the file is
+// read as immutable, since a read-only connection would otherwise have to create one.
+std::string ReadOnlyUri(const fs::path& file)
+{
+    std::error_code ec;
+    std::string uri = "file:";
+    for (const unsigned char c : fs::absolute(file, ec).string()) {
+        if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    const std::uintmax_t walSize = fs::file_size(WithSuffix(file, "-wal"), ec);
+    const bool walLeft = !ec && walSize > 0;
+    return uri + (walLeft ? "?mode=ro&vfs=unix-none" : "?mode=ro&immutable=1");
+}
+
+bool HasTable(sqlite3* db)
+{
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, kFindTable, -1, &query, nullptr) != SQLITE_OK) {
+        return true;
+    }
+    const bool found = sqlite3_step(query) != SQLITE_DONE;
+    sqlite3_finalize(query);
+    return found;
+}
+
 } // namespace
 
 KeyValueStore::KeyValueStore(fs::path file)
@@ -98,7 +148,32 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file)
     }
 
     std::string error;
-    OpenResult result = store->OpenDatabase(error);
+    OpenResult result = store->OpenDatabase(Access::ReadWrite, error);
+    if (result == OpenResult::Ok) {
+        result = store->ReadValues(error);
+    }
+    if (result == OpenResult::Failed && fs::is_regular_file(file, ec)) {
+        // A read-only medium, a folder that refuses the WAL's side files or a full disk: the saved
+        // values can still be read, so the player keeps the progress made so far.
+        store->CloseDatabase();
+        std::string readError;
+        OpenResult read = store->OpenDatabase(Access::ReadOnly, readError);
+        if (read == OpenResult::Ok) {
+            read = store->ReadValues(readError);
+        }
+        if (read == OpenResult::Ok) {
+            store->CloseDatabase();
+            store->m_ReadOnly = true;
+            Log::Format("Store: {0} cannot be written: {1}; the saved progress is read, but new progress is not "
+                        "saved until the file takes writes again",
+                name, error);
+            return store;
+        }
+        if (read == OpenResult::Corrupt) {
+            result = read;
+            error = readError;
+        }
+    }
     if (result == OpenResult::Corrupt) {
         // Closing would checkpoint the WAL into the damaged file; it moves aside as it was found.
         if (store->m_Db) {
@@ -111,31 +186,32 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file)
     if (result == OpenResult::Failed) {
         store->CloseDatabase();
         Log::Format("Store: cannot open {0}: {1}; values are kept in memory for this run", name, error);
-        return store;
-    }
-    if (sqlite3_db_readonly(store->m_Db, "main") == 1) {
-        // Logged here once, so that the refused writes that follow stay quiet.
-        Log::Format("Store: {0} is read-only; changes are kept in memory for this run", name);
-        store->m_WritesFailing = true;
     }
     return store;
 }
 
-KeyValueStore::OpenResult KeyValueStore::OpenDatabase(std::string& error)
+KeyValueStore::OpenResult KeyValueStore::OpenDatabase(Access access, std::string& error)
 {
-    int rc = sqlite3_open_v2(m_File.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = access == Access::ReadOnly;
+    int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(m_File).c_str(), &m_Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                      : sqlite3_open_v2(m_File.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // The handle exists even when opening failed; it carries the message and the caller closes it.
-    // A plain SQLITE_ERROR counts as corruption only where it means a table "kv" of another shape.
-    auto fail = [&](int code, bool plainErrorIsForeign = false) {
-        error = m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code);
-        const bool foreign = plainErrorIsForeign && (code & 0xff) == SQLITE_ERROR;
-        return IsCorruption(code) || foreign ? OpenResult::Corrupt : OpenResult::Failed;
-    };
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        return Fail(rc, error);
     }
     sqlite3_extended_result_codes(m_Db, 1);
     sqlite3_busy_timeout(m_Db, kBusyTimeoutMs);
+    if (readOnly) {
+        // Without locks, the WAL's index lives in this connection's memory instead of "-shm".
+        rc = sqlite3_exec(m_Db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            return Fail(rc, error);
+        }
+    } else if (sqlite3_db_readonly(m_Db, "main") == 1) {
+        // SQLite opens a file it may not write read-only rather than failing.
+        error = sqlite3_errstr(SQLITE_READONLY);
+        return OpenResult::Failed;
+    }
 
     // Checked before anything writes, so that a file moved aside is the file as it was found. A
     // file of garbage fails here with "file is not a database"; a truncated or damaged one can have
@@ -161,32 +237,45 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(std::string& error)
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_OK) {
-        return fail(rc);
+        return Fail(rc, error);
+    }
+    if (readOnly) {
+        return OpenResult::Ok;
     }
 
     rc = sqlite3_exec(m_Db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(m_Db, kSelectAll, -1, &select, nullptr);
-    if (rc != SQLITE_OK) {
-        return fail(rc, true);
+        return Fail(rc, error);
     }
     rc = sqlite3_prepare_v3(m_Db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &m_Upsert, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_finalize(select);
-        return fail(rc, true);
+        return Fail(rc, error, true);
     }
-
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         rc = sqlite3_exec(m_Db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            sqlite3_finalize(select);
-            return fail(rc);
+            return Fail(rc, error);
         }
     }
+    return OpenResult::Ok;
+}
 
+KeyValueStore::OpenResult KeyValueStore::Fail(int rc, std::string& error, bool plainErrorIsForeign) const
+{
+    error = m_Db ? ErrorText(m_Db) : sqlite3_errstr(rc);
+    // A plain SQLITE_ERROR counts as corruption only where it means a table "kv" of another shape.
+    const bool foreign = plainErrorIsForeign && (rc & 0xff) == SQLITE_ERROR;
+    return IsCorruption(rc) || foreign ? OpenResult::Corrupt : OpenResult::Failed;
+}
+
+KeyValueStore::OpenResult KeyValueStore::ReadValues(std::string& error)
+{
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(m_Db, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        // Only a read-only open leaves the table uncreated: a file without it holds no values yet.
+        return HasTable(m_Db) ? Fail(rc, error, true) : OpenResult::Ok;
+    }
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         if (key) {
@@ -197,7 +286,7 @@ KeyValueStore::OpenResult KeyValueStore::OpenDatabase(std::string& error)
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         m_Values.clear();
-        return fail(rc);
+        return Fail(rc, error);
     }
     return OpenResult::Ok;
 }
@@ -243,7 +332,7 @@ void KeyValueStore::MoveAsideCorrupt(const std::string& reason)
     }
 
     std::string error;
-    if (OpenDatabase(error) != OpenResult::Ok) {
+    if (OpenDatabase(Access::ReadWrite, error) != OpenResult::Ok) {
         CloseDatabase();
         Log::Format("Store: {0} is not a valid store ({1}); moved it to {2} but cannot start a new one: {3}; values "
                     "are kept in memory for this run",
@@ -273,6 +362,19 @@ void KeyValueStore::SetInt(std::string_view key, int value)
     } else {
         m_Values.emplace(std::string(key), value);
     }
+
+    std::string error;
+    if (m_ReadOnly) {
+        // Writes are rare, so each one may try the file again: space freed or a medium made
+        // writable lets progress be saved from then on.
+        if (OpenDatabase(Access::ReadWrite, error) == OpenResult::Ok) {
+            m_ReadOnly = false;
+        } else {
+            CloseDatabase();
+            RefuseWrite(key, error);
+            return;
+        }
+    }
     if (!m_Db) {
         return;
     }
@@ -284,7 +386,9 @@ void KeyValueStore::SetInt(std::string_view key, int value)
     // In autocommit mode the step is its own transaction: with synchronous=FULL it returns after
     // the WAL is synced.
     const int rc = sqlite3_step(m_Upsert);
-    const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(m_Db);
+    if (rc != SQLITE_DONE) {
+        error = ErrorText(m_Db);
+    }
     sqlite3_reset(m_Upsert);
     // The binding points into the caller's key, which does not outlive this call.
     sqlite3_clear_bindings(m_Upsert);
@@ -293,6 +397,11 @@ void KeyValueStore::SetInt(std::string_view key, int value)
         m_WritesFailing = false;
         return;
     }
+    RefuseWrite(key, error);
+}
+
+void KeyValueStore::RefuseWrite(std::string_view key, const std::string& error)
+{
     if (!m_WritesFailing) {
         Log::Format("Store: cannot write \"{0}\" to {1}: {2}; the value is kept in memory for this run", key,
             m_File.string(), error);

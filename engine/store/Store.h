@@ -7,9 +7,11 @@
 
 namespace engine {
 
-// The store as game code sees it: static calls on one current KeyValueStore. Until Open is called,
-// and again after Close, the current store is an empty one in memory, so that code and tests that
-// only read and write keys need no file.
+// The store as game code sees it: static calls on the running engine's KeyValueStore, which closes
+// with its engine. Until Open is called, and again after Close, the current store is an empty one
+// in memory, so that code and tests that only read and write keys need no file; each new engine
+// starts so. With no engine running, reads give the default and writes and Open are refused with a
+// log line.
 class Store {
 public:
     static constexpr const char* kFileName = "store.db";
@@ -28,6 +30,7 @@ public:
     // Closes the current store; what follows reads and writes a fresh, empty store in memory.
     static void Close();
 
+    // The running engine's store; only with an engine running.
     static KeyValueStore& Current();
 };
 

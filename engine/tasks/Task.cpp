@@ -222,7 +222,7 @@ void Task::promise_type::TaskAwaiter::await_resume() const
 TaskModule::TaskModule()
     : m_Engine(&Engine::Get())
 {
-    m_SystemId = m_Engine->AddSystem(Phase::Tasks, [this] { Step(); });
+    m_SystemId = m_Engine->AddSystem(Phase::Tasks, [this] { Step(); }, "tasks");
 }
 
 TaskModule::~TaskModule()

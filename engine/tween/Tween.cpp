@@ -68,7 +68,7 @@ glm::vec4 FromQuat(const glm::quat& q) { return glm::vec4(q.x, q.y, q.z, q.w); }
 TweenModule::TweenModule()
     : m_Engine(&Engine::Get())
 {
-    m_SystemId = m_Engine->AddSystem(Phase::Tweens, [this] { Step(); });
+    m_SystemId = m_Engine->AddSystem(Phase::Tweens, [this] { Step(); }, "tweens");
 }
 
 TweenModule::~TweenModule()
@@ -195,11 +195,8 @@ void TweenModule::Step()
         // A callback that throws ends its own tween, with a log line; the others go on.
         try {
             Advance(record, time.gameDelta);
-        } catch (const std::exception& error) {
-            Log::Format("A tween callback failed, so its tween ends: {0}", error.what());
-            Kill(record);
         } catch (...) {
-            Log::Write("A tween callback failed with an unknown error, so its tween ends");
+            Log::WriteCaught("A tween callback failed, so its tween ends");
             Kill(record);
         }
     }

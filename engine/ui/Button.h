@@ -25,7 +25,7 @@ public:
 
 private:
     bool m_Interactable = true;
-    Event<> m_OnClick;
+    Event<> m_OnClick{"Button.OnClick"};
 };
 
 } // namespace engine

@@ -54,7 +54,7 @@ private:
     float m_MoveTime = 0.0f;
     float m_MoveTotal = 0.0f; // offset of the whole move, viewport units
     float m_MoveDone = 0.0f;  // part of it applied so far
-    Event<int> m_OnSelectionChangeEnd;
+    Event<int> m_OnSelectionChangeEnd{"ScrollSnap.OnSelectionChangeEnd"};
 };
 
 } // namespace engine

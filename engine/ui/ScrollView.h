@@ -64,7 +64,7 @@ private:
     Ref<LayoutRect> m_Viewport;
     bool m_Horizontal = true;
     bool m_Vertical = true;
-    Event<glm::vec2> m_OnValueChanged;
+    Event<glm::vec2> m_OnValueChanged{"ScrollView.OnValueChanged"};
 
     bool m_Dragging = false;
     glm::vec2 m_PointerStart{0.0f};

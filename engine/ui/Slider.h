@@ -50,7 +50,7 @@ private:
     bool m_WholeNumbers = false;
     bool m_Interactable = true;
     Ref<LayoutRect> m_FillRect;
-    Event<float> m_OnValueChanged;
+    Event<float> m_OnValueChanged{"Slider.OnValueChanged"};
 };
 
 } // namespace engine

@@ -10,7 +10,6 @@
 #include "game/KeepWidthInView.h"
 #include "game/ProgressControl.h"
 
-#include "tesk/view/core/Manager.h"
 #include "tesk/view/core/Markers.h"
 
 #include "engine/anim/AnimatorController.h"
@@ -79,9 +78,6 @@ engine::ParticleEffect* MakeBurst(const char* name, const glm::vec4& color)
 
 void BuildGamePlayScene(engine::Scene /*scene*/, const GameSceneOptions& options)
 {
-    // The screen stack must be listening before this scene's load completes.
-    Tesk::View::Manager::Object();
-
     engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
     auto* controller = root->AddComponent<GamePlayController>();
     root->AddComponent<BehaviourController>();

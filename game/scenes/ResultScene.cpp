@@ -6,7 +6,6 @@
 #include "game/ResultController.h"
 
 #include "tesk/view/animation/SceneDefaultAnimation.h"
-#include "tesk/view/core/Manager.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -41,8 +40,6 @@ engine::LayoutRect* Place(engine::LayoutRect* rect, glm::vec2 anchor, glm::vec2 
 
 void BuildResultScene(engine::Scene /*scene*/)
 {
-    Tesk::View::Manager::Object();
-
     engine::SceneObject* root = engine::SceneObject::Create("Result");
     auto* controller = root->AddComponent<ResultController>();
 

@@ -2,6 +2,7 @@
 
 #include "tests/demo/SampleFixture.h"
 
+#include "demo/SampleUi.h"
 #include "demo/TemplateController.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,45 @@ namespace {
 using Tesk::View::Manager;
 
 class TemplateTest : public tesk::test::SampleFixture {};
+
+// The README's example screen, word for word: a screen that is only ever a main screen, with no
+// transition.
+class ShopController : public engine::Cloneable<ShopController, Tesk::View::Controller> {
+public:
+    static constexpr const char* SCENE_NAME = "Shop";
+    std::string SceneName() const override { return SCENE_NAME; }
+    void OnActive(const std::any& /*data*/) override { engine::Log::Write("Shop OnActive"); }
+    void OnBuyTap() {}
+};
+
+void BuildShop(engine::Scene)
+{
+    engine::SceneObject* root = engine::SceneObject::Create(ShopController::SCENE_NAME);
+    auto* shop = root->AddComponent<ShopController>(); // first root object: the screen
+    engine::Canvas* canvas = demo::AddCanvas(root);    // camera-space, 1080 x 1920 units
+    engine::SceneObject* view = demo::AddView(*canvas); // what the transition moves
+    demo::AddPanel(view, "Background", demo::Full(), {0.2f, 0.2f, 0.25f, 1.0f});
+    demo::AddButton(view, "BuyButton", demo::Centred({640, 150}), "Buy",
+        demo::Bind(shop, &ShopController::OnBuyTap));
+}
+
+TEST_F(TemplateTest, AFirstScreenWithoutATransitionIsTheStacksMainScreen)
+{
+    engine::SceneManager::RegisterScene(ShopController::SCENE_NAME, BuildShop);
+    EXPECT_FALSE(Manager::IsInitialized());
+    Engine().LoadScene(ShopController::SCENE_NAME, engine::LoadSceneMode::Single);
+    Step();
+    auto* shop = Find<ShopController>();
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(Manager::stackCount(), 1);
+    EXPECT_EQ(Manager::TopController(), shop);
+    EXPECT_EQ(Manager::MainController(), shop);
+    EXPECT_EQ(TakeRoad(), (std::vector<std::string>{"Shop OnActive"}));
+    // The view fades in over it, and then takes input.
+    EXPECT_TRUE(Manager::IsActiveShield());
+    Advance(1.2);
+    EXPECT_FALSE(Manager::IsActiveShield());
+}
 
 TEST_F(TemplateTest, OnTopOfAnotherScreenTheBackKeyClosesIt)
 {

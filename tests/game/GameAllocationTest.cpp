@@ -1,6 +1,6 @@
-// Counts heap allocations made through operator new, to show that the gameplay's steady frames (a
-// settled board, and a piece dragged over the largest level) make none. Its program replaces the
-// global operator new and delete, so it runs apart from the other tests.
+// Counts every heap allocation of the program, Bullet's included, to show that the gameplay's steady
+// frames (a settled board, and a piece dragged over the largest level) make none. The counting
+// serves the whole program, so it runs apart from the other tests.
 
 #include "tests/game/GameFixture.h"
 #include "tests/support/CountingAllocator.h"

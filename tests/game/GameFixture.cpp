@@ -8,7 +8,6 @@
 #include "engine/device/Analytics.h"
 #include "engine/device/Vibration.h"
 #include "engine/render/Camera.h"
-#include "engine/store/Store.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -17,8 +16,6 @@ namespace game::test {
 
 GameFixture::GameFixture()
 {
-    engine::Store::Close();
-    engine::Vibration::ClearRecorded();
     engine::Random::InitState(1234);
     engine::Prng::SetTestSeed(99);
     Platform().SetScreen(540, 960, 160.0f);
@@ -30,9 +27,8 @@ GameFixture::GameFixture()
 
 GameFixture::~GameFixture()
 {
+    // Before the engine ends, as the list it fills goes first.
     engine::Analytics::RemoveListener(m_Listener);
-    engine::Prng::SetTestSeed(std::nullopt);
-    engine::Store::Close();
 }
 
 void GameFixture::StartGame(const GameSceneOptions& options)

@@ -25,7 +25,9 @@ namespace {
 using game::test::GameFixture;
 
 // A bare gameplay controller in a scene of the test's own: three spawn points 5 apart at height 1,
-// a content parent and a bar caption; the level is made in code.
+// a content parent and a bar caption; the level is made in code. The controller sits below a plain
+// root, so the screen stack does not take it as a screen and start the stored level: the test
+// builds its own.
 class LevelBuildTest : public GameFixture {
 protected:
     LevelBuildTest()
@@ -37,6 +39,7 @@ protected:
         });
         LoadScene("Build", [this](engine::Scene) {
             engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
+            root->GetTransform()->SetParent(engine::SceneObject::Create("Holder")->GetTransform());
             controller = root->AddComponent<GamePlayController>();
             for (int i = 0; i < 3; ++i) {
                 engine::SceneObject* point = engine::SceneObject::Create("Spawn");

@@ -1,46 +1,40 @@
-// Every form of the global operator new and delete, replaced so that each allocation is counted.
-// They all go to malloc and free, so any delete form may free what any new form gave.
+// Counts every heap allocation of the program, whichever library makes it and on whichever thread.
+// How depends on the build; see the header.
 
 #include "tests/support/CountingAllocator.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <new>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
 
 namespace {
 
 // Counted at all times, so that windows may overlap: each one reads it from its own start.
 constinit std::atomic<long> g_Allocations{0};
+// While a window tells a library apart: the part of its file name, and the allocations inside it.
+constinit std::atomic<const char*> g_Library{nullptr};
+constinit std::atomic<long> g_Inside{0};
+constexpr int kStackDepth = 32;
 
-void* TryAllocate(std::size_t size) noexcept
+void Count()
 {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
 }
 
-void* TryAllocateAligned(std::size_t size, std::align_val_t alignment) noexcept
+// Whether code of the library is among the return addresses.
+bool Inside(void* const* frames, std::size_t count, const char* library)
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    // aligned_alloc wants a size that is a whole multiple of the alignment.
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded == 0 ? align : rounded);
-}
-
-void* Allocate(std::size_t size)
-{
-    if (void* memory = TryAllocate(size)) {
-        return memory;
+    for (std::size_t i = 0; i < count; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) && info.dli_fname && std::strstr(info.dli_fname, library)) {
+            return true;
+        }
     }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (void* memory = TryAllocateAligned(size, alignment)) {
-        return memory;
-    }
-    throw std::bad_alloc();
+    return false;
 }
 
 } // namespace
@@ -52,47 +46,161 @@ AllocationWindow::AllocationWindow()
 {
 }
 
+AllocationWindow::AllocationWindow(const char* libraryPart)
+{
+    // The first stack walk may load the unwinder, which allocates: done before the window opens.
+    void* frame = nullptr;
+    backtrace(&frame, 1);
+    g_Library.store(libraryPart);
+    m_Attributing = true;
+    m_InsideStart = g_Inside.load();
+    m_Start = g_Allocations.load();
+}
+
+AllocationWindow::~AllocationWindow()
+{
+    if (m_Attributing) {
+        g_Library.store(nullptr);
+    }
+}
+
 long AllocationWindow::Count() const
 {
     return g_Allocations.load() - m_Start;
 }
 
-void* CountedAllocate(std::size_t size) noexcept
+long AllocationWindow::CountInside() const
 {
-    return TryAllocate(size);
-}
-
-void CountedFree(void* memory) noexcept
-{
-    std::free(memory);
+    return m_Attributing ? g_Inside.load() - m_InsideStart : 0;
 }
 
 } // namespace tesk::test
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+#if defined(__SANITIZE_ADDRESS__)
+
+// AddressSanitizer already serves malloc, calloc, realloc, the aligned forms and operator new from
+// its own allocator, and calls these hooks for each block it hands out, so nothing is replaced.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+extern "C" std::size_t __asan_get_alloc_stack(void* address, void** trace, std::size_t size, int* threadId);
+
+namespace {
+
+void OnAllocate(const volatile void* memory, std::size_t)
 {
-    return TryAllocateAligned(size, alignment);
+    Count();
+    if (const char* library = g_Library.load(std::memory_order_relaxed)) {
+        // The sanitizer has already recorded where the block was allocated.
+        void* frames[kStackDepth];
+        int thread = 0;
+        const std::size_t depth = __asan_get_alloc_stack(const_cast<void*>(memory), frames, kStackDepth, &thread);
+        if (Inside(frames, depth, library)) {
+            g_Inside.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
 }
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+void OnFree(const volatile void*) {}
+
+const int g_Hooked = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
+
+} // namespace
+
+#else
+
+// The malloc family, replaced in the program so that every library's calls come here; each counts
+// and hands the call to glibc's own entry point. glibc's free takes back what they give, so free is
+// left alone, and operator new reaches malloc through the C++ library.
+namespace {
+
+// Counts a call and, while a window tells a library apart, looks for it on the stack.
+void CountCall()
 {
-    return TryAllocateAligned(size, alignment);
+    Count();
+    const char* library = g_Library.load(std::memory_order_relaxed);
+    // The walk may allocate itself.
+    static thread_local bool walking = false;
+    if (library && !walking) {
+        walking = true;
+        void* frames[kStackDepth];
+        const int depth = backtrace(frames, kStackDepth);
+        if (Inside(frames, static_cast<std::size_t>(depth), library)) {
+            g_Inside.fetch_add(1, std::memory_order_relaxed);
+        }
+        walking = false;
+    }
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+} // namespace
+
+extern "C" {
+
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+
+void* malloc(std::size_t size)
+{
+    CountCall();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    CountCall();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size)
+{
+    // A realloc to size 0 only frees.
+    if (size != 0 || memory == nullptr) {
+        CountCall();
+    }
+    return __libc_realloc(memory, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    CountCall();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    CountCall();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+{
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    CountCall();
+    void* memory = __libc_memalign(alignment, size);
+    if (!memory) {
+        return ENOMEM;
+    }
+    *out = memory;
+    return 0;
+}
+
+void* valloc(std::size_t size)
+{
+    CountCall();
+    return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size)
+{
+    CountCall();
+    return __libc_pvalloc(size);
+}
+
+} // extern "C"
+
+#endif

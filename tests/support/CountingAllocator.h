@@ -1,11 +1,15 @@
 #pragma once
 
 // Counts the heap allocations of a test program, to show that a piece of per-frame work makes none.
-// A program gets the counting by adding CountingAllocator.cpp to its sources: that file replaces
-// every form of the global operator new and delete, so it cannot go into a library that other
-// test programs link.
-
-#include <cstddef>
+// Every allocation is seen, whichever library makes it and on whichever thread: operator new, malloc,
+// calloc, realloc and the aligned forms (aligned_alloc, posix_memalign, memalign, valloc).
+//
+// A program gets the counting by adding CountingAllocator.cpp to its sources. Under
+// AddressSanitizer (the test build) that file installs the sanitizer's allocation hook, which its
+// allocator calls for every block it gives out; in a build without it, the file replaces the malloc
+// family for the whole program, each call counted and handed to glibc's own entry point
+// (__libc_malloc and the others). Either way it cannot go into a library that other test programs
+// link, as it would count in all of them.
 
 namespace tesk::test {
 
@@ -14,10 +18,23 @@ namespace tesk::test {
 class AllocationWindow {
 public:
     AllocationWindow();
+    // Also tells apart the allocations made inside a shared library whose file name contains
+    // libraryPart: a GL driver allocates inside its own calls, out of our reach. The library is
+    // looked for on each allocation's stack, which sees it surely where it calls the allocator
+    // itself. One such window may be open at a time.
+    explicit AllocationWindow(const char* libraryPart);
+    ~AllocationWindow();
+    AllocationWindow(const AllocationWindow&) = delete;
+    AllocationWindow& operator=(const AllocationWindow&) = delete;
+
     long Count() const;
+    // The part of Count() made inside the named library; 0 for a window that names none.
+    long CountInside() const;
 
 private:
     long m_Start;
+    long m_InsideStart = 0;
+    bool m_Attributing = false;
 };
 
 // Keeps the compiler from proving an allocation unused and leaving it out.
@@ -25,10 +42,5 @@ inline void Escape(void* p)
 {
     asm volatile("" : : "g"(p) : "memory");
 }
-
-// A malloc and free pair that counts like operator new, for a library with its own allocator hook.
-// CountedAllocate returns nullptr when out of memory.
-void* CountedAllocate(std::size_t size) noexcept;
-void CountedFree(void* memory) noexcept;
 
 } // namespace tesk::test

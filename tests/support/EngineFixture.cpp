@@ -7,9 +7,7 @@ namespace tesk::test {
 
 EngineFixture::EngineFixture()
 {
-    auto platform = std::make_unique<engine::HeadlessPlatform>();
-    m_Platform = platform.get();
-    m_Engine = std::make_unique<engine::Engine>(std::move(platform));
+    Restart();
     m_Sink = engine::Log::AttachSink([this](std::string_view line) { m_Log.emplace_back(line); });
     engine::Log::SetEchoToStderr(false);
 }
@@ -19,6 +17,15 @@ EngineFixture::~EngineFixture()
     m_Engine.reset();
     engine::Log::DetachSink(m_Sink);
     engine::Log::SetEchoToStderr(true);
+}
+
+void EngineFixture::Restart()
+{
+    // The old engine ends first, so the new one is the only engine, as in a new run.
+    m_Engine.reset();
+    auto platform = std::make_unique<engine::HeadlessPlatform>();
+    m_Platform = platform.get();
+    m_Engine = std::make_unique<engine::Engine>(std::move(platform));
 }
 
 void EngineFixture::Step(int frames)

@@ -19,6 +19,8 @@ protected:
 
     engine::Engine& Engine() { return *m_Engine; }
     engine::HeadlessPlatform& Platform() { return *m_Platform; }
+    // Ends the engine and starts a new one: a new run, as when the program starts again.
+    void Restart();
 
     void Step(int frames = 1);
     // Runs frames until at least `seconds` of the virtual clock have passed.

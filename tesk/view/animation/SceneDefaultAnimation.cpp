@@ -16,7 +16,6 @@ namespace Tesk::View {
 namespace {
 
 constexpr float kEpsilon = 0.00001f;
-constexpr float kDefaultDuration = 0.283f;
 
 } // namespace
 
@@ -27,7 +26,7 @@ void SceneDefaultAnimation::OnCreate()
     }
     const float duration = Manager::SceneAnimationDuration();
     // Not greater than 0 includes a duration that is not a number.
-    m_AnimationDuration = duration > 0.0f ? duration : kDefaultDuration;
+    m_AnimationDuration = duration > 0.0f ? duration : Manager::kTransitionDuration;
     m_ShowEase = GetEasingFunction(m_ShowEaseType);
     m_HideEase = GetEasingFunction(m_HideEaseType);
 }

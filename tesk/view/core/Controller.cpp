@@ -58,6 +58,12 @@ void Controller::OnKeyBack()
     Manager::Close(false);
 }
 
+void Controller::OnCreate()
+{
+    // The manager starts at its first use, and must be listening when this scene's load completes.
+    Manager::Object();
+}
+
 void Controller::Show(bool managerCallback)
 {
     if (SceneAnimation* animation = Animation.Get()) {
@@ -99,11 +105,11 @@ void Controller::CreateShield()
     if (m_Shield.Get() || !canvas || canvas->GetSortingOrder() < 1) {
         return;
     }
-    engine::SceneObject* prefab = engine::Resources::LoadTemplate("Shield");
-    if (!prefab) {
+    engine::SceneObject* shieldTemplate = engine::Resources::LoadTemplate("Shield");
+    if (!shieldTemplate) {
         return;
     }
-    engine::SceneObject* shieldObject = engine::SceneObject::Instantiate(prefab);
+    engine::SceneObject* shieldObject = engine::SceneObject::Instantiate(shieldTemplate);
     m_Shield = shieldObject;
     shieldObject->SetName("Shield");
     if (auto* image = shieldObject->GetComponent<engine::Image>()) {

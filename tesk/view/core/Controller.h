@@ -46,6 +46,11 @@ public:
     // The back key, while this is the top screen and no shield is up: closes the top screen.
     virtual void OnKeyBack();
 
+    // Runs when the screen's scene is built, before the scene is reported loaded: starts the
+    // screen stack, so that a first screen without a transition is registered like every other.
+    // A subclass that overrides it calls it first.
+    void OnCreate() override;
+
     // Transitions and set-up ------------------------------------------------------------------------
     void Show(bool managerCallback);
     // Starts the hide and plays the backdrop's hide clip, even when the transition is locked.

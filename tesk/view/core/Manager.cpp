@@ -51,19 +51,19 @@ void Manager::Initialize(State& state)
     engine::Application::SetTargetFrameRate(60);
     engine::SceneManager::SceneLoaded().Subscribe(&Manager::OnSceneLoaded);
     state.ShieldColor = glm::vec4(0.235f, 0.235f, 0.235f, 0.5f);
-    state.SceneFadeOutDuration = 0.283f;
+    state.SceneFadeOutDuration = kTransitionDuration;
     state.SceneFadeInDuration = 1.0f;
-    state.SceneAnimationDuration = 0.283f;
+    state.SceneAnimationDuration = kTransitionDuration;
     state.initialized = true;
 
     RegisterDefaultTemplates();
-    engine::SceneObject* prefab = engine::Resources::LoadTemplate("ManagerObject");
-    if (!prefab) {
+    engine::SceneObject* managerTemplate = engine::Resources::LoadTemplate("ManagerObject");
+    if (!managerTemplate) {
         // Nothing of the screen stack can run without it: no shield, no fades, no cameras.
         engine::Log::Write("ManagerObject: the template is missing; the screen stack cannot start");
         std::exit(EXIT_FAILURE);
     }
-    engine::SceneObject* instance = engine::SceneObject::Instantiate(prefab);
+    engine::SceneObject* instance = engine::SceneObject::Instantiate(managerTemplate);
     state.Object = instance->GetComponent<ManagerObject>();
     instance->SetName("ManagerObject");
     if (!state.Object) {
@@ -194,7 +194,7 @@ void Manager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode)
         return;
     }
     if (state.m_LoadingSceneName && controller->SceneName() == *state.m_LoadingSceneName) {
-        controller->SetupCanvas(98);
+        controller->SetupCanvas(kLoadingSortingOrder);
         state.m_LoadingController = controller;
         engine::SceneObject::KeepAcrossScenes(controller->GetSceneObject());
         LoadingAnimation(false, {});

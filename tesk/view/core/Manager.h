@@ -23,6 +23,10 @@ class ManagerObject;
 class Manager {
 public:
     using Callback = std::function<void()>;
+    // For an application's banner: shown after a delay in seconds, and hidden. The framework itself
+    // calls neither.
+    using ShowBannerDelegate = std::function<void(float delay)>;
+    using HideBannerDelegate = std::function<void()>;
 
     // One screen request.
     class Data {
@@ -80,6 +84,11 @@ public:
     static Controller* loadingController();
 
     // Settings shared by every screen ----------------------------------------------------------
+    // Seconds of a screen's transition, of the view's fade-out and of the shield's clips; a
+    // transition also takes it when the setting is not positive.
+    static constexpr float kTransitionDuration = 0.283f;
+    // The loading screen's canvas: above every stacked screen (0, 2, 4 ...), below the shield.
+    static constexpr int kLoadingSortingOrder = 98;
     static glm::vec4 ShieldColor();
     static void SetShieldColor(const glm::vec4& color);
     static float SceneFadeInDuration();

@@ -1,6 +1,8 @@
 #include "tesk/view/core/Templates.h"
 
+#include "tesk/view/core/Manager.h"
 #include "tesk/view/core/ManagerObject.h"
+#include "tesk/view/core/Markers.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
@@ -26,9 +28,9 @@ namespace {
 constexpr float kLowerCameraX = -1000.0f;
 constexpr float kTopCameraX = 1000.0f;
 constexpr float kUiOrthographicSize = 5.0f;
-// Above every screen (0, 2, 4 ...) and the loading screen (98).
+// Above every screen (0, 2, 4 ...) and the loading screen.
 constexpr int kShieldSortingOrder = 100;
-constexpr float kShieldClipSeconds = 0.283f;
+static_assert(kShieldSortingOrder > Manager::kLoadingSortingOrder);
 
 engine::SceneObject* Child(engine::SceneObject& parent, const char* name)
 {
@@ -81,9 +83,14 @@ void BuildManagerObject(engine::SceneObject& root)
     blur->AddComponent<engine::BlurVolume>();
     blur->SetActive(false);
 
+    // An overlay, which the start-up pass leaves one: overlays come in front of every canvas seen by
+    // a camera, and its sorting order puts it above the overlay screens, so the shield and the fades
+    // cover every screen, in the picture and for the pointer. The blur, done before the top camera
+    // draws, never covered the shield and still does not.
     engine::SceneObject* canvasObject = Child(root, "Canvas");
+    canvasObject->AddComponent<DontChangeCanvasCamera>();
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
-    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay);
     canvas->SetSortingOrder(kShieldSortingOrder);
 
     engine::SceneObject* shieldObject = Child(*canvasObject, "Shield");
@@ -101,7 +108,7 @@ void BuildManagerObject(engine::SceneObject& root)
 std::shared_ptr<const engine::AnimationClip> AlphaClip(const char* name, float from, float to)
 {
     auto clip = std::make_shared<engine::AnimationClip>(name);
-    clip->AddCurve("", "groupAlpha", engine::AnimationCurve::Linear(0.0f, from, kShieldClipSeconds, to));
+    clip->AddCurve("", "groupAlpha", engine::AnimationCurve::Linear(0.0f, from, Manager::kTransitionDuration, to));
     return clip;
 }
 

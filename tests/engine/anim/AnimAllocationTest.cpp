@@ -1,5 +1,5 @@
-// Steady-state frames with many playing clips allocate nothing. Its own program: it replaces the
-// global allocation functions with counting ones.
+// Steady-state frames with many playing clips allocate nothing. Its own program: it counts every
+// heap allocation of the program.
 
 #include "engine/anim/ClipPlayer.h"
 #include "engine/anim/StateAnimator.h"

@@ -181,7 +181,7 @@ TEST_F(AnimationAssetTest, JsonTemplatesCarryBothPlayersAndCopiesPlayThem)
     engine::RegisterAnimationComponentTypes();
     m_Files.Write("Anim/Spin", R"({ "wrapMode": "loop", "curves": [ { "path": "Face", "property": "localEulerAngles.z",
         "keys": [ { "time": 0, "value": 0 }, { "time": 1, "value": 180 } ] } ] })");
-    m_Files.Write("Prefabs/Coin", R"({
+    m_Files.Write("Templates/Coin", R"({
         "components": [
             { "type": "ClipPlayer", "clips": [ "Anim/Spin" ] },
             { "type": "StateAnimator", "speed": 0.5, "controller": {
@@ -189,9 +189,9 @@ TEST_F(AnimationAssetTest, JsonTemplatesCarryBothPlayersAndCopiesPlayThem)
                              "keys": [ { "time": 0, "value": 0 }, { "time": 1, "value": 4 } ] } ] } ],
                 "layers": [ { "states": [ { "name": "Start", "clip": "Bounce" } ] } ] } } ],
         "children": [ { "name": "Face" } ] })");
-    m_Files.Write("Prefabs/Broken", R"({ "components": [ { "type": "ClipPlayer", "clips": [ "Anim/Nope" ] } ] })");
+    m_Files.Write("Templates/Broken", R"({ "components": [ { "type": "ClipPlayer", "clips": [ "Anim/Nope" ] } ] })");
 
-    engine::SceneObject* original = Resources::LoadTemplate("Prefabs/Coin");
+    engine::SceneObject* original = Resources::LoadTemplate("Templates/Coin");
     ASSERT_NE(original, nullptr);
     engine::SceneObject* coin = engine::SceneObject::Instantiate(original);
     auto* player = coin->GetComponent<engine::ClipPlayer>();
@@ -207,9 +207,9 @@ TEST_F(AnimationAssetTest, JsonTemplatesCarryBothPlayersAndCopiesPlayThem)
     EXPECT_FLOAT_EQ(coin->GetTransform()->GetLocalPosition().y, 1.0f);
 
     ClearLog();
-    EXPECT_EQ(Resources::LoadTemplate("Prefabs/Broken"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("Templates/Broken"), nullptr);
     ASSERT_EQ(LogLines().size(), 1u);
-    EXPECT_NE(LogLines()[0].find(R"(Prefabs/Broken.json: components[0].clips[0]: no clip asset at "Anim/Nope")"),
+    EXPECT_NE(LogLines()[0].find(R"(Templates/Broken.json: components[0].clips[0]: no clip asset at "Anim/Nope")"),
         std::string::npos)
         << LogLines()[0];
 }

@@ -2,11 +2,14 @@
 
 #include "engine/core/Time.h"
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/engine/store/LogCapture.h"
 #include "tests/support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -466,6 +469,30 @@ TEST_F(ClipPlayerTest, RegisteredPropertiesAreAnimatedOnTheComponentThatHoldsThe
         [](Glow& g, const glm::vec4& v) { g.intensity = -v.x; });
     player->Sample();
     EXPECT_FLOAT_EQ(glow->intensity, -4.0f);
+}
+
+TEST(AnimatedPropertiesRunTest, RegistrationsBelongToOneEngineAndWithoutOneOnlyTheBuiltInsAreKnown)
+{
+    using engine::AnimatedProperties;
+    const auto registerGlow = [] {
+        return AnimatedProperties::Register<Glow>(
+            "test.glowIntensity", {}, [](const Glow& g) { return glm::vec4(g.intensity, 0, 0, 0); },
+            [](Glow& g, const glm::vec4& v) { g.intensity = v.x; });
+    };
+    engine::test::LogCapture log;
+    {
+        engine::Engine first(std::make_unique<engine::HeadlessPlatform>());
+        ASSERT_GE(registerGlow(), 0);
+        EXPECT_TRUE(AnimatedProperties::Resolve("test.glowIntensity").IsValid());
+    }
+    EXPECT_FALSE(AnimatedProperties::Resolve("test.glowIntensity").IsValid());
+    EXPECT_EQ(AnimatedProperties::Resolve("localScale.y").channel, 1);
+    EXPECT_EQ(registerGlow(), -1);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"AnimatedProperties: \"test.glowIntensity\" is not registered: no engine is running"});
+
+    engine::Engine second(std::make_unique<engine::HeadlessPlatform>());
+    EXPECT_FALSE(AnimatedProperties::Resolve("test.glowIntensity").IsValid());
+    EXPECT_EQ(AnimatedProperties::Count(), 3);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Counts heap allocations made through operator new, to show that a steady frame makes none.
-// Its program replaces the global operator new and delete, so it runs apart from the other tests.
+// Counts every heap allocation of the program, to show that a steady frame makes none. The
+// counting serves the whole program, so it runs apart from the other tests.
 
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/EngineFixture.h"
@@ -54,7 +54,7 @@ TEST_F(FrameAllocationTest, CounterSeesAllocationsInItsWindow)
     std::vector<int>* values = new std::vector<int>(100);
     Escape(values);
     delete values;
-    EXPECT_GE(window.Count(), 2) << "the replaced operator new is not the one in use";
+    EXPECT_GE(window.Count(), 2) << "the counting allocator is not the one in use";
 }
 
 TEST_F(FrameAllocationTest, SteadyFramesMakeNoHeapAllocations)

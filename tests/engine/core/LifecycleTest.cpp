@@ -145,15 +145,15 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheFrameEndAndTakesChildrenOnce)
 
 TEST_F(LifecycleTest, DestroyedObjectOnlyGetsDestructionHooksForComponentsThatWereCreated)
 {
-    SceneObject* sleeper = SceneObject::Create("Sleeper");
-    sleeper->SetActive(false);
-    Record(sleeper, "Sleeper");
-    SceneObject* awake = SceneObject::Create("Awake");
-    Record(awake, "Awake");
-    SceneObject::Destroy(sleeper);
-    SceneObject::Destroy(awake);
+    SceneObject* inactive = SceneObject::Create("Inactive");
+    inactive->SetActive(false);
+    Record(inactive, "Inactive");
+    SceneObject* active = SceneObject::Create("Active");
+    Record(active, "Active");
+    SceneObject::Destroy(inactive);
+    SceneObject::Destroy(active);
     Frame();
-    EXPECT_EQ(*journal, (Lines{"Create Awake", "Start Awake", "Update Awake", "Destroy Awake", "|"}));
+    EXPECT_EQ(*journal, (Lines{"Create Active", "Start Active", "Update Active", "Destroy Active", "|"}));
 }
 
 // Lifetime -------------------------------------------------------------------------------------

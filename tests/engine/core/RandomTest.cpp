@@ -1,16 +1,23 @@
 #include "engine/core/Random.h"
 
+#include "tests/engine/store/LogCapture.h"
+#include "tests/support/EngineFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
 namespace {
 
-TEST(RandomTest, IntegerRangeExcludesItsUpperEnd)
+class RandomTest : public tesk::test::EngineFixture {};
+
+TEST_F(RandomTest, IntegerRangeExcludesItsUpperEnd)
 {
     Random::InitState(1234);
     std::array<int, 4> seen{};
@@ -28,7 +35,7 @@ TEST(RandomTest, IntegerRangeExcludesItsUpperEnd)
     EXPECT_EQ(Random::Range(5, 2), 5);
 }
 
-TEST(RandomTest, FloatRangeStaysWithinItsEnds)
+TEST_F(RandomTest, FloatRangeStaysWithinItsEnds)
 {
     Random::InitState(99);
     float low = 10;
@@ -57,7 +64,7 @@ std::vector<int32_t> Draw(Prng& prng, int count)
     return values;
 }
 
-TEST(RandomTest, PrngWithATestSeedRepeatsAndStaysNonNegative)
+TEST_F(RandomTest, PrngWithATestSeedRepeatsAndStaysNonNegative)
 {
     Prng::SetTestSeed(42);
     Prng first;
@@ -82,6 +89,31 @@ TEST(RandomTest, PrngWithATestSeedRepeatsAndStaysNonNegative)
     }
     EXPECT_EQ(bounded.Next(0), 0);
     EXPECT_EQ(bounded.Next(-5), 0);
+}
+
+TEST(RandomRunTest, ATestSeedBelongsToItsEngine)
+{
+    {
+        Engine first(std::make_unique<HeadlessPlatform>());
+        Prng::SetTestSeed(42);
+    }
+    Engine second(std::make_unique<HeadlessPlatform>());
+    Prng a;
+    Prng b;
+    EXPECT_NE(Draw(a, 16), Draw(b, 16));
+}
+
+TEST(RandomRunTest, WithoutAnEngineRangesGiveTheirLowEndAndSeedsAreRefused)
+{
+    test::LogCapture log;
+    ASSERT_EQ(Engine::Current(), nullptr);
+    EXPECT_EQ(Random::Range(3, 9), 3);
+    EXPECT_EQ(Random::Range(-1.5f, 2.0f), -1.5f);
+    EXPECT_EQ(Random::Value(), 0.0f);
+    Random::InitState(1);
+    Prng::SetTestSeed(1);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Random: InitState without a running engine is ignored",
+                               "Random: SetTestSeed without a running engine is ignored"}));
 }
 
 } // namespace

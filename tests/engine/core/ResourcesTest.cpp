@@ -1,3 +1,4 @@
+#include "tests/engine/store/LogCapture.h"
 #include "tests/support/EngineFixture.h"
 
 #include "engine/core/HeadlessPlatform.h"
@@ -58,19 +59,17 @@ public:
     float speed = 0;
 };
 
-// Every test reads from a fresh resources folder of its own, and the usual one is back after it.
+// Every test reads from a fresh resources folder of its own.
 class ResourcesTest : public tesk::test::EngineFixture {
 protected:
     ResourcesTest()
-        : m_SavedRoot(Resources::Root())
-        , m_Root(MakeTempFolder("tesk-resources"))
+        : m_Root(MakeTempFolder("tesk-resources"))
     {
         Resources::SetRoot(m_Root);
         LevelAsset::parsed = 0;
     }
     ~ResourcesTest() override
     {
-        Resources::SetRoot(m_SavedRoot);
         std::error_code ignored;
         fs::remove_all(m_Root, ignored);
         if (!m_Outside.empty()) {
@@ -101,7 +100,6 @@ protected:
     }
 
 private:
-    fs::path m_SavedRoot;
     fs::path m_Root;
     fs::path m_Outside;
 };
@@ -181,6 +179,7 @@ TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
         SCOPED_TRACE(c.line);
         // An engine of its own per case, so that no cached result of the last case is in the way.
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Level/Level3.json", c.json);
         ClearLog();
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
@@ -238,6 +237,7 @@ TEST_F(ResourcesTest, NumbersAndNestingPastTheLimitsAreOneLineNamingFileAndPlace
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Level/Level3.json", c.json);
         ClearLog();
         const auto level = Resources::Load<LevelAsset>("Level/Level3");
@@ -289,6 +289,7 @@ TEST_F(ResourcesTest, TemplateValuesThatNoDesignerMeansFailTheWholeTemplate)
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Pieces/Odd.json", c.json);
         ClearLog();
         const size_t objects = fresh.ObjectCount();
@@ -324,9 +325,8 @@ TEST_F(ResourcesTest, LoadedAssetIsCachedUntilNothingHoldsIt)
 
 TEST_F(ResourcesTest, RegisteredTemplateIsBuiltOnceAndKeepsItsIdentity)
 {
-    // The registry is the process's: the builder captures nothing of this test.
-    static int builds = 0;
-    Resources::RegisterTemplate("Test/Registered", [](SceneObject& root) {
+    int builds = 0;
+    Resources::RegisterTemplate("Test/Registered", [&builds](SceneObject& root) {
         ++builds;
         root.AddComponent<Spin>()->speed = 3;
     });
@@ -388,6 +388,32 @@ TEST_F(ResourcesTest, JsonTemplateBuildsItsTreeAndAnUnknownComponentTypeFailsIt)
     EXPECT_EQ(LogLines(), (Lines{R"(Pieces/Bad.json: children[0].components[1].type: unknown component type "NoSuchThing")",
                               R"(Pieces/BadField.json: components[0].speed: expected a number, got "fast")"}));
     EXPECT_EQ(Engine().ObjectCount(), objects) << "what was built before the error stays";
+}
+
+TEST(ResourcesRunTest, TheFolderAndRegisteredTemplatesBelongToOneEngine)
+{
+    test::LogCapture log;
+    const fs::path usual = Resources::Root();
+    const auto marker = [](SceneObject& root) { root.AddComponent<Spin>(); };
+    {
+        Engine first(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot("Elsewhere");
+        Resources::RegisterTemplate("Test/Run", marker);
+        EXPECT_EQ(Resources::Root(), fs::path("Elsewhere"));
+        EXPECT_TRUE(Resources::HasRegisteredTemplate("Test/Run"));
+    }
+    // With no engine running nothing is kept.
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    Resources::SetRoot("Elsewhere");
+    Resources::RegisterTemplate("Test/Run", marker);
+    EXPECT_EQ(log.Lines(), (Lines{"Resources: the folder Elsewhere is not set: no engine is running",
+                               "Resources: the template \"Test/Run\" is not registered: no engine is running"}));
+
+    Engine second(std::make_unique<HeadlessPlatform>());
+    EXPECT_EQ(Resources::Root(), usual);
+    EXPECT_FALSE(Resources::HasRegisteredTemplate("Test/Run"));
+    EXPECT_EQ(Resources::LoadTemplate("Test/Run"), nullptr);
 }
 
 } // namespace

@@ -33,16 +33,16 @@ protected:
         settings.width = kWidth;
         settings.height = kHeight;
         settings.vsync = false;
+        settings.paceFrames = false; // tests run frames as fast as they can
         std::string error;
         auto platform = engine::SdlPlatform::Create(settings, error);
         if (!platform) {
             ADD_FAILURE() << error;
             return;
         }
-        engine::SdlPlatform& window = *platform;
-        window.SetFrameLimit(0); // tests run frames as fast as they can
+        m_Window = platform.get();
         m_Engine = std::make_unique<engine::Engine>(std::move(platform));
-        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, window);
+        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window);
         Step();
     }
 
@@ -56,6 +56,12 @@ protected:
 
     bool Ready() const { return m_Renderer && m_Renderer->IsReady(); }
     engine::gl::Renderer& Renderer() { return *m_Renderer; }
+    // A new renderer with other settings in place of the fixture's.
+    void ReplaceRenderer(engine::gl::RendererSettings settings)
+    {
+        m_Renderer.reset();
+        m_Renderer = std::make_unique<engine::gl::Renderer>(*m_Engine, *m_Window, settings);
+    }
     engine::Engine& Engine() { return *m_Engine; }
 
     // Runs frames and reads the last one back.
@@ -154,6 +160,7 @@ protected:
     }
 
 private:
+    engine::SdlPlatform* m_Window = nullptr; // owned by the engine
     std::unique_ptr<engine::Engine> m_Engine;
     std::unique_ptr<engine::gl::Renderer> m_Renderer;
     std::vector<uint8_t> m_Pixels;

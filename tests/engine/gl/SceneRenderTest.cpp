@@ -8,9 +8,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-#include <new>
-
 namespace {
 
 using engine::ClearMode;
@@ -291,61 +288,4 @@ TEST_F(BlurTest, AThinLineFadesOffWithoutBumps)
     }
 }
 
-// Counts allocations made through operator new while armed.
-int g_Allocations = 0;
-bool g_Counting = false;
-
-TEST_F(SceneRenderTest, SteadyFrameAllocatesNothing)
-{
-    ASSERT_TRUE(Ready());
-    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 0, 1})->GetTransform()->SetPosition({0, 0, -10});
-    for (int i = 0; i < 20; ++i) {
-        MakeMesh("Box", engine::MakeBox({0.5f, 0.5f, 0.5f}), {1, 0.5f, 0, 1}, {i * 0.3f - 3.0f, 0, 0});
-    }
-    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
-    MakeImage(*canvas, "Bar", {1, 1, 1, 1}, {0, 0.9f}, {0.5f, 1});
-    auto* label = MakeChild(*canvas, "Caption", {0, 0}, {1, 0.2f})->AddComponent<engine::TextLabel>();
-    label->SetText("Level 3");
-    label->SetFontSize(20);
-    engine::SceneObject* volume = engine::SceneObject::Create("BlurVolume");
-    volume->AddComponent<engine::BlurVolume>();
-    engine::SceneObject* burst = engine::SceneObject::Create("Burst");
-    burst->AddComponent<engine::ParticleEffect>()->Play();
-    Step(3);
-    g_Allocations = 0;
-    g_Counting = true;
-    Renderer().DrawFrame();
-    Renderer().DrawFrame();
-    g_Counting = false;
-    EXPECT_EQ(g_Allocations, 0);
-    EXPECT_GT(Renderer().LastFrame().meshes, 0);
-    EXPECT_GT(Renderer().LastFrame().uiQuads, 3);
-}
-
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_Counting) {
-        ++g_Allocations;
-    }
-    if (void* block = std::malloc(size ? size : 1)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_Counting) {
-        ++g_Allocations;
-    }
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -336,7 +336,6 @@ protected:
         : m_Folder(std::filesystem::temp_directory_path() / ("gl-sprites-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_Folder / "Sprites");
-        m_OldRoot = engine::Resources::Root();
         engine::Resources::SetRoot(m_Folder);
         // 2 × 2: red on the top row, green on the bottom row.
         const unsigned char pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
@@ -348,14 +347,9 @@ protected:
         std::ofstream(m_Folder / "Sprites/Huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
         std::filesystem::create_directories(m_Folder / "Sprites/Folder.png");
     }
-    ~SpriteTest() override
-    {
-        engine::Resources::SetRoot(m_OldRoot);
-        std::filesystem::remove_all(m_Folder);
-    }
+    ~SpriteTest() override { std::filesystem::remove_all(m_Folder); }
 
     std::filesystem::path m_Folder;
-    std::filesystem::path m_OldRoot;
 };
 
 TEST_F(SpriteTest, SpriteIsDrawnUprightAndTintedByTheColour)

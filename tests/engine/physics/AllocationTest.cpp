@@ -1,27 +1,16 @@
 // Counts every allocation of the program, ours and Bullet's, to show that a world in steady state
-// steps and casts without allocating. The replacement operators serve the whole test program.
+// steps and casts without allocating. The counting serves the whole test program.
 
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/support/CountingAllocator.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <algorithm>
-
-namespace {
-
-// Bullet's aligned allocator keeps the block it got, so switching before or after its first use
-// frees each block with the function of the same family.
-const bool g_BulletCounted = (btAlignedAllocSetCustom(tesk::test::CountedAllocate, tesk::test::CountedFree), true);
-
-} // namespace
 
 namespace engine::test {
 namespace {
 
 TEST_F(PhysicsTest, SteadyStateStepsAndCastsAllocateNothing)
 {
-    ASSERT_TRUE(g_BulletCounted);
     Floor();
     for (int i = 0; i < 25; ++i) {
         DynamicBox("Box", {2.0f * static_cast<float>(i % 5) - 4.0f, 1.0f + 0.3f * static_cast<float>(i), 2.0f * static_cast<float>(i / 5) - 4.0f});

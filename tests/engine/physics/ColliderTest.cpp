@@ -86,7 +86,8 @@ TEST_F(PhysicsTest, BodiesRestOnTheSurfacesOfTheirShapes)
 }
 
 // Flat pieces dropped on each other, as in the game: hull on hull, every face resting on the next,
-// a little off centre. The stack stands at its pieces' own heights and goes to sleep.
+// a little off centre, all of them on one shared hull. The stack stands at its pieces' own heights
+// and goes to sleep.
 TEST_F(PhysicsTest, StackOfHullPiecesSettlesAndSleeps)
 {
     StaticBox("Board", {0, -0.5f, 0}, {10, 1, 10});
@@ -105,10 +106,45 @@ TEST_F(PhysicsTest, StackOfHullPiecesSettlesAndSleeps)
         pieces.push_back(piece);
     }
     Advance(6.0);
+    EXPECT_EQ(PhysicsWorld::Get().HullShapeCount(), 1u);
     for (size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(Pos(pieces[i]).y, 0.1f + 0.2f * static_cast<float>(i), 0.01f);
         EXPECT_TRUE(Body(pieces[i])->IsSleeping());
+    }
+}
+
+// Hull cubes free to turn: one dropped tilted lands flat on a face, six stacked stand as a tower,
+// and all go to sleep. Resting faces keep their contacts from step to step without tipping.
+TEST_F(PhysicsTest, FreeHullBodiesLandFlatAndStandInATower)
+{
+    std::vector<glm::vec3> cube;
+    for (int i = 0; i < 8; ++i) {
+        cube.emplace_back((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    }
+    Make("Slab", {0, 0, 0})->AddComponent<ConvexHullCollider>()->SetPoints(
+        {{-9, -1, -9}, {9, -1, -9}, {9, -1, 9}, {-9, -1, 9}, {-9, 0, -9}, {9, 0, -9}, {9, 0, 9}, {-9, 0, 9}});
+    auto cubeAt = [&](const glm::vec3& position, const glm::vec3& angles) {
+        SceneObject* object = Make("Cube", position);
+        object->GetTransform()->SetEulerAngles(angles);
+        object->AddComponent<ConvexHullCollider>()->SetPoints(cube);
+        object->AddComponent<RigidBody>();
+        return object;
+    };
+    SceneObject* tilted = cubeAt({-4, 2, 0}, {20, 0, 10});
+    std::vector<SceneObject*> tower;
+    for (int i = 0; i < 6; ++i) {
+        tower.push_back(cubeAt({0.05f * static_cast<float>(i % 2), 0.501f + static_cast<float>(i), 0}, {0, 7.0f * static_cast<float>(i), 0}));
+    }
+    Advance(6.0);
+    EXPECT_NEAR(Pos(tilted).y, 0.5f, 0.01f);
+    EXPECT_GT(glm::abs(glm::dot(tilted->GetTransform()->GetRotation() * glm::vec3(0, 1, 0), glm::vec3(0, 1, 0))), 0.9999f);
+    EXPECT_TRUE(Body(tilted)->IsSleeping());
+    for (size_t i = 0; i < tower.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Pos(tower[i]).y, 0.5f + static_cast<float>(i), 0.02f);
+        EXPECT_NEAR(Pos(tower[i]).x, 0.05f * static_cast<float>(i % 2), 0.05f);
+        EXPECT_TRUE(Body(tower[i])->IsSleeping());
     }
 }
 
@@ -123,6 +159,53 @@ TEST_F(PhysicsTest, ShapeFollowsSizeAndScaleChangesAtOnce)
     EXPECT_NEAR(Down(0, 0).point.y, 1.0f, 1e-3f);
     box->SetCenter({0, 1, 0});
     EXPECT_NEAR(Down(0, 0).point.y, 1.5f, 1e-3f);
+}
+
+// Copies of one design share its hull while their points and world scale agree; each still meets
+// rays on its own surface, and a hull goes when its last collider leaves it.
+TEST_F(PhysicsTest, HullsAreSharedPerPointsAndScaleAndFreedWithTheirLastCollider)
+{
+    const std::vector<glm::vec3> wedge = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}};
+    const std::vector<glm::vec3> slab = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f},
+        {-0.5f, 0.25f, -0.5f}, {0.5f, 0.25f, -0.5f}, {0.5f, 0.25f, 0.5f}, {-0.5f, 0.25f, 0.5f}};
+    auto hull = [](float x, const std::vector<glm::vec3>& points, float scale) {
+        SceneObject* object = Make("Hull", {x, 0, 0});
+        object->GetTransform()->SetLocalScale(glm::vec3(scale));
+        object->AddComponent<ConvexHullCollider>()->SetPoints(points);
+        return object;
+    };
+    std::vector<SceneObject*> small;
+    for (int i = 0; i < 4; ++i) {
+        small.push_back(hull(3.0f * static_cast<float>(i), wedge, 1.0f));
+    }
+    SceneObject* large = hull(-3.0f, wedge, 2.0f);
+    SceneObject* flat = hull(-6.0f, slab, 1.0f);
+    PhysicsWorld& world = PhysicsWorld::Get();
+    EXPECT_EQ(world.HullShapeCount(), 3u);
+    for (SceneObject* object : small) {
+        EXPECT_NEAR(Down(Pos(object).x, 0).point.y, 1.0f, 1e-4f);
+    }
+    EXPECT_NEAR(Down(-3.0f, 0).point.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(Down(-6.0f, 0).point.y, 0.25f, 1e-4f);
+
+    // A copy that changes leaves the others their hull.
+    static_cast<ConvexHullCollider*>(ColliderOf(small[0]))->SetPoints(slab);
+    small[1]->GetTransform()->SetLocalScale(glm::vec3(2.0f));
+    EXPECT_EQ(world.HullShapeCount(), 3u);
+    EXPECT_NEAR(Down(0.0f, 0).point.y, 0.25f, 1e-4f);
+    EXPECT_NEAR(Down(3.0f, 0).point.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(Down(6.0f, 0).point.y, 1.0f, 1e-4f);
+
+    SceneObject::Destroy(small[2]);
+    SceneObject::Destroy(small[3]);
+    Step();
+    EXPECT_EQ(world.HullShapeCount(), 2u);
+    EXPECT_NEAR(Down(-3.0f, 0).point.y, 2.0f, 1e-4f);
+    for (SceneObject* object : {small[0], small[1], large, flat}) {
+        SceneObject::Destroy(object);
+    }
+    Step();
+    EXPECT_EQ(world.HullShapeCount(), 0u);
 }
 
 TEST_F(PhysicsTest, HullWithoutPointsIsLeftOutUntilItHasSome)

@@ -117,6 +117,22 @@ TEST_F(SdlPlatformTest, FramesOnTheOffscreenDriverAreHeldToSixtyASecond)
     EXPECT_GE(m_Platform->Now() - start, 5.0 / 60.0);
 }
 
+// The pace is the engine's target frame rate, as the application sets it.
+TEST_F(SdlPlatformTest, FramesAreHeldToTheTargetFrameRateOfTheApplication)
+{
+    if (std::string_view(SDL_GetCurrentVideoDriver()) != "offscreen") {
+        GTEST_SKIP() << "runs on the offscreen driver only";
+    }
+    engine::Application::SetTargetFrameRate(20);
+    m_Platform->Render();
+    const double start = m_Platform->Now();
+    for (int i = 0; i < 5; ++i) {
+        m_Platform->Render();
+    }
+    // At 60 a second these would take a third of the time.
+    EXPECT_GE(m_Platform->Now() - start, 4.0 / 20.0);
+}
+
 TEST_F(SdlPlatformTest, TheRealClockMovesOn)
 {
     const double before = m_Platform->Now();

@@ -3,15 +3,16 @@
 #include "tests/engine/store/LogCapture.h"
 #include "tests/engine/store/RawDatabase.h"
 #include "tests/engine/store/TempFolder.h"
+#include "tests/engine/store/UnprivilegedChild.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using test::LogCapture;
 using test::RawDatabase;
 using test::TempFolder;
+using tesk::test::FileSizeLimit;
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -307,30 +309,6 @@ TEST_P(UnopenableFileTest, LogsOnceAndKeepsValuesInMemory)
 INSTANTIATE_TEST_SUITE_P(Kinds, UnopenableFileTest, ::testing::ValuesIn(kUnopenableCases),
     [](const ::testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
 
-// Makes every file write past the first byte fail with EFBIG, the way a full disk refuses a write.
-// File permissions do not stop root; the file size limit does.
-class FileSizeLimit {
-public:
-    FileSizeLimit()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_Saved);
-        m_SavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_Saved;
-        limit.rlim_cur = 1;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Saved);
-        std::signal(SIGXFSZ, m_SavedHandler);
-    }
-
-private:
-    rlimit m_Saved {};
-    void (*m_SavedHandler)(int) = nullptr;
-};
-
 TEST_F(KeyValueStoreTest, RefusedWriteLogsOnceAndKeepsValueInMemory)
 {
     KeyValueStore::Open(File())->SetInt("Level", 1);
@@ -357,6 +335,112 @@ TEST_F(KeyValueStoreTest, RefusedWriteLogsOnceAndKeepsValueInMemory)
     EXPECT_EQ(db.Rows(), (std::map<std::string, int> {{"Level", 1}, {"countCompleteLevel", 1}}))
         << "the refused values never reached the file";
     EXPECT_EQ(m_Log.Lines().size(), 1u);
+}
+
+// Every file in folder with its bytes.
+std::map<std::string, std::string> FolderContent(const fs::path& folder)
+{
+    std::map<std::string, std::string> content;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        content[entry.path().filename().string()] = ReadBytes(entry.path());
+    }
+    return content;
+}
+
+// Files a player's account may read but not write; the test drops root to make them hold.
+struct ReadOnlyCase {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    // The value was never checkpointed: a killed run left it in the WAL, beside a stale main file.
+    bool valueOnlyInWal;
+};
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"FolderAndFileReadOnly", 0555, 0444, false},
+    {"FolderNotWritable", 0555, 0666, false},
+    {"FileNotWritable", 0777, 0444, false},
+    {"ValueOnlyInTheWalOfAKilledRun", 0555, 0444, true},
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReadOnlyFileTest : public KeyValueStoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFileTest, SavedValuesAreReadAndWritesRefusedWithoutTouchingTheFile)
+{
+    const ReadOnlyCase& c = GetParam();
+    if (c.valueOnlyInWal) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            KeyValueStore::Open(File()).release()->SetInt("Level", 5);
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+        ASSERT_TRUE(fs::exists(WithSuffix(File(), "-wal")));
+    } else {
+        KeyValueStore::Open(File())->SetInt("Level", 5);
+    }
+    chmod(m_Folder.Path().c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(File().parent_path())) {
+        chmod(entry.path().c_str(), c.fileMode);
+    }
+    chmod(File().parent_path().c_str(), c.folderMode);
+    const auto before = FolderContent(File().parent_path());
+
+    const std::vector<std::string> seen = test::RunUnprivileged([&] {
+        LogCapture log;
+        auto store = KeyValueStore::Open(File());
+        std::vector<std::string> lines = {"Level " + std::to_string(store->GetInt("Level", -1)),
+            store->IsPersistent() ? "persistent" : "not persistent"};
+        store->SetInt("Level", 6);
+        store->SetInt("attemptNum", 1);
+        lines.push_back("Level " + std::to_string(store->GetInt("Level", -1)));
+        lines.insert(lines.end(), log.Lines().begin(), log.Lines().end());
+        return lines;
+    });
+
+    ASSERT_EQ(seen.size(), 5u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen[0], "Level 5");
+    EXPECT_EQ(seen[1], "not persistent");
+    EXPECT_EQ(seen[2], "Level 6") << "a refused value stays readable for the run";
+    EXPECT_NE(seen[3].find(File().string() + " cannot be written"), std::string::npos) << seen[3];
+    EXPECT_NE(seen[4].find("cannot write \"Level\""), std::string::npos) << seen[4];
+    EXPECT_EQ(FolderContent(File().parent_path()), before) << "no file beside the store changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlyFileTest, ::testing::ValuesIn(kReadOnlyCases),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, FullDiskAtOpenReadsTheSavedValuesAndWritesOnceSpaceIsBack)
+{
+    KeyValueStore::Open(File())->SetInt("Level", 5);
+
+    std::unique_ptr<KeyValueStore> store;
+    {
+        FileSizeLimit full;
+        store = KeyValueStore::Open(File());
+        EXPECT_EQ(store->GetInt("Level"), 5);
+        EXPECT_FALSE(store->IsPersistent());
+        store->SetInt("Level", 6);
+        store->SetInt("attemptNum", 1);
+    }
+    ASSERT_EQ(m_Log.Lines().size(), 2u) << ::testing::PrintToString(m_Log.Lines());
+    EXPECT_NE(m_Log.Lines()[0].find(File().string() + " cannot be written"), std::string::npos) << m_Log.Lines()[0];
+    EXPECT_NE(m_Log.Lines()[1].find("cannot write \"Level\""), std::string::npos) << m_Log.Lines()[1];
+
+    store->SetInt("countCompleteLevel", 1);
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("Level"), 6);
+    store.reset();
+
+    RawDatabase db(File());
+    EXPECT_EQ(db.IntegrityCheck(), "ok");
+    EXPECT_EQ(db.Rows(), (std::map<std::string, int> {{"Level", 5}, {"countCompleteLevel", 1}}));
+    EXPECT_EQ(m_Log.Lines().size(), 2u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Its own program: it replaces the global allocation functions to count every heap allocation.
+// Its own program: it counts every heap allocation of the program.
 
 #include "engine/tasks/Task.h"
 #include "engine/tween/Tween.h"

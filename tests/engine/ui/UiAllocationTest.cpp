@@ -1,6 +1,6 @@
-// Counts heap allocations made through operator new, to show that the UI's per-frame work (the
-// layout pass, the pointer input, a drag, a raycast) makes none once it is warmed up. Its program
-// replaces the global operator new and delete, so it runs apart from the other tests.
+// Counts every heap allocation of the program, to show that the UI's per-frame work (the layout
+// pass, the pointer input, a drag, a raycast) makes none once it is warmed up. The counting serves
+// the whole program, so it runs apart from the other tests.
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"

@@ -17,13 +17,7 @@ namespace {
 
 class HapticManagerTest : public tesk::test::EngineFixture {
 protected:
-    void SetUp() override
-    {
-        engine::Store::Close(); // a fresh store in memory
-        engine::Vibration::ClearRecorded();
-        Step();
-    }
-    void TearDown() override { engine::Store::Close(); }
+    void SetUp() override { Step(); }
 };
 
 TEST_F(HapticManagerTest, OnlyTheValueOneOrNoValueAtAllGivesAPulse)

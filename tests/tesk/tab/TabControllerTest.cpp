@@ -142,8 +142,9 @@ protected:
                 rect->SetSizeDelta({0, 0});
             }
             for (int index = 0; index < 3; ++index) {
+                const char name[] = {'P', static_cast<char>('0' + index), '\0'};
                 for (engine::SceneObject* child : content->Children()) {
-                    if (child->GetName() == "P" + std::to_string(index)) {
+                    if (child->GetName() == name) {
                         child->GetTransform()->SetSiblingIndex(index);
                     }
                 }
@@ -213,6 +214,8 @@ TEST_F(TabControllerTest, PagesOfAnotherLoadedSceneAreTakenInAndActivatedAgain)
     RegisterScreen({"Main", false, tesk::test::Transition::Base});
     StartWith("Main");
     Advance(1.1);
+    // A first screen with the instant transition base is a screen like any other.
+    EXPECT_EQ(TakeCalls(), (Strings{"Main OnActive", "Main OnShown"}));
     auto calls = m_Calls;
     LoadScene("Stray", [calls](engine::Scene) {
         engine::SceneObject* object = engine::SceneObject::Create("Stray");

@@ -1,7 +1,6 @@
-// Counts heap allocations made through operator new, to show that a steady frame of the screen
-// framework (two stacked screens, the manager object's per-frame step, the transitions at rest)
-// makes none. Its program replaces the global operator new and delete, so it runs apart from the
-// other tests.
+// Counts every heap allocation of the program, to show that a steady frame of the screen framework
+// (two stacked screens, the manager object's per-frame step, the transitions at rest) makes none.
+// The counting serves the whole program, so it runs apart from the other tests.
 
 #include "tests/support/CountingAllocator.h"
 #include "tests/tesk/view/ScreenFixture.h"

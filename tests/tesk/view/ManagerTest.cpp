@@ -2,9 +2,14 @@
 
 #include "tesk/view/core/Markers.h"
 
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -13,6 +18,10 @@ using Tesk::View::ManagerObject;
 using tesk::test::ScreenSpec;
 using tesk::test::Transition;
 using Strings = std::vector<std::string>;
+
+// Applications bind their banner calls to these, so their shapes are part of the interface.
+static_assert(std::is_same_v<Manager::ShowBannerDelegate, std::function<void(float)>>);
+static_assert(std::is_same_v<Manager::HideBannerDelegate, std::function<void()>>);
 
 class ManagerTest : public tesk::test::ScreenFixture {
 protected:
@@ -385,6 +394,58 @@ TEST_F(ManagerTest, CloseWithAGoneTopRaisesNoShield)
     Manager::Close();
     Manager::CloseTwice();
     EXPECT_EQ(Object().GetState(), ManagerObject::State::SHIELD_OFF);
+}
+
+// What an application registers at start-up, before its first screen loads: a manager object whose
+// canvas and shield are named its own way, and a shield that carries a mark of its own.
+void RegisterApplicationTemplates()
+{
+    engine::Resources::RegisterTemplate("ManagerObject", [](engine::SceneObject& root) {
+        auto* manager = root.AddComponent<ManagerObject>();
+        engine::SceneObject* canvasObject = engine::SceneObject::CreateTemplate("AppCanvas");
+        canvasObject->GetTransform()->SetParent(root.GetTransform(), false);
+        auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+        canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+        canvas->SetSortingOrder(100);
+        engine::SceneObject* shieldObject = engine::SceneObject::CreateTemplate("AppShield");
+        shieldObject->GetTransform()->SetParent(canvasObject->GetTransform(), false);
+        auto* shield = shieldObject->AddComponent<engine::Image>();
+        shieldObject->SetActive(false);
+        manager->SetParts({canvas, nullptr, nullptr, nullptr, nullptr, shield});
+    });
+    engine::Resources::RegisterTemplate("Shield", [](engine::SceneObject& root) {
+        root.AddComponent<engine::LayoutRect>();
+        root.AddComponent<engine::Image>()->SetRaycastTarget(true);
+        engine::SceneObject::CreateTemplate("AppMark")->GetTransform()->SetParent(root.GetTransform(), false);
+    });
+}
+
+TEST_F(ManagerTest, AnApplicationsOwnTemplatesServeItsRunAndNoOther)
+{
+    RegisterApplicationTemplates();
+    StartAndSettle("GamePlay");
+    Manager::Add("Popup");
+    Step(3);
+    EXPECT_TRUE(ManagerPart("AppCanvas"));
+    EXPECT_FALSE(ManagerPart("Canvas"));
+    engine::SceneObject* shield = Screen("Popup")->shield();
+    ASSERT_TRUE(shield);
+    ASSERT_EQ(shield->Children().size(), 1u);
+    EXPECT_EQ(shield->Children()[0]->GetName(), "AppMark");
+
+    // The next run registers nothing: the framework's own templates are back.
+    Restart();
+    RegisterScreen({"GamePlay"});
+    RegisterScreen({"Popup"});
+    StartAndSettle("GamePlay");
+    Manager::Add("Popup");
+    Step(3);
+    EXPECT_TRUE(ManagerPart("Canvas"));
+    EXPECT_FALSE(ManagerPart("AppCanvas"));
+    shield = Screen("Popup")->shield();
+    ASSERT_TRUE(shield);
+    EXPECT_TRUE(shield->Children().empty());
+    EXPECT_TRUE(shield->GetComponent<engine::ClipPlayer>());
 }
 
 } // namespace

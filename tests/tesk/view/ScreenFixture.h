@@ -63,10 +63,12 @@ struct ScreenSpec {
     bool ownCamera = false;
     // What the screen's SceneName() reports when it is not the scene's own name.
     std::optional<std::string> reportedName = std::nullopt;
+    engine::RenderMode canvasMode = engine::RenderMode::ScreenSpaceCamera;
 };
 
-// Builds screens the way a designer lays them out: a root with the controller, a camera-space
-// canvas below it, and the view that the transition moves inside the canvas.
+// Builds screens the way a designer lays them out: a root with the controller, a canvas below it
+// (camera-space unless the screen's description says otherwise), and the view that the transition
+// moves inside the canvas.
 class ScreenFixture : public EngineFixture {
 protected:
     ScreenFixture()
@@ -88,7 +90,7 @@ protected:
             engine::SceneObject* canvasObject = engine::SceneObject::Create("Canvas");
             canvasObject->GetTransform()->SetParent(root->GetTransform(), false);
             auto* canvas = canvasObject->AddComponent<engine::Canvas>();
-            canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+            canvas->SetRenderMode(spec.canvasMode);
 
             engine::SceneObject* view = engine::SceneObject::Create("View");
             auto* rect = view->AddComponent<engine::LayoutRect>();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace {
 
 using Tesk::View::Manager;
@@ -77,8 +80,9 @@ TEST_F(ManagerObjectTest, StartUpPutsTheCanvasesOfTheMomentOnTheTopCamera)
     EXPECT_EQ(inactive->GetCamera(), nullptr);
     EXPECT_EQ(plain->GetRenderMode(), engine::RenderMode::ScreenSpaceCamera);
     EXPECT_EQ(plain->GetCamera(), Object().UITopCamera());
-    // The manager's own canvas went through the same pass.
-    EXPECT_EQ(Shield()->GetSceneObject()->GetParent()->GetComponent<engine::Canvas>()->GetCamera(), Object().UITopCamera());
+    // The manager's own canvas is marked: it stays the overlay that holds the shield above every screen.
+    EXPECT_EQ(Shield()->GetSceneObject()->GetParent()->GetComponent<engine::Canvas>()->GetRenderMode(),
+        engine::RenderMode::ScreenSpaceOverlay);
 
     // A canvas made later is left to the screen stack.
     engine::Canvas* late = makeCanvas("Late", engine::RenderMode::ScreenSpaceOverlay);
@@ -122,6 +126,62 @@ TEST_F(ManagerObjectTest, TheRaisedShieldCoversTheWholeView)
         EXPECT_EQ(hits.front().graphic.Get(), Shield()) << at.x << ", " << at.y;
     }
 }
+
+// A screen loaded after start-up keeps its scene's canvas mode; the shield is hit before it in both.
+class ShieldOverScreensTest : public ManagerObjectTest, public ::testing::WithParamInterface<engine::RenderMode> {
+protected:
+    // An image over the whole of a screen's view that catches the pointer.
+    engine::Image* MakeHittable(const std::string& screen)
+    {
+        engine::LayoutRect* view = View(screen);
+        if (!view) {
+            return nullptr;
+        }
+        auto* image = view->GetSceneObject()->AddComponent<engine::Image>();
+        image->SetRaycastTarget(true);
+        return image;
+    }
+
+    // The front graphic under the middle of the view.
+    engine::Graphic* FirstHit()
+    {
+        engine::PointerEvent press;
+        press.position = {270, 480};
+        std::vector<engine::UiHit> hits;
+        engine::EventSystem::Current()->RaycastAll(press, hits);
+        return hits.empty() ? nullptr : hits.front().graphic.Get();
+    }
+};
+
+TEST_P(ShieldOverScreensTest, TheShieldIsHitFirstWhileItIsUpAndDuringAFadeOut)
+{
+    Platform().SetScreen(540, 960, 160.0f);
+    RegisterScreen({"GamePlay"});
+    RegisterScreen({.name = "Popup", .canvasMode = GetParam()});
+    StartWith("GamePlay");
+    Advance(1.1);
+    Manager::Add("Popup");
+    Step(2);
+    ASSERT_TRUE(Screen("Popup"));
+    EXPECT_EQ(Screen("Popup")->GetSceneObject()->GetComponentInChildren<engine::Canvas>()->GetRenderMode(), GetParam());
+    engine::Image* popup = MakeHittable("Popup");
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(Object().GetState(), State::SHIELD_ON);
+    EXPECT_EQ(FirstHit(), Shield()) << "while the popup opens";
+
+    Advance(0.5);
+    ASSERT_EQ(Object().GetState(), State::SHIELD_OFF);
+    EXPECT_EQ(FirstHit(), popup) << "the shield down, the popup is in front";
+
+    Manager::Load("GamePlay");
+    Step(2);
+    ASSERT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
+    EXPECT_EQ(FirstHit(), Shield()) << "during the fade-out";
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasModes, ShieldOverScreensTest,
+    ::testing::Values(engine::RenderMode::ScreenSpaceOverlay, engine::RenderMode::ScreenSpaceCamera),
+    [](const auto& info) { return info.param == engine::RenderMode::ScreenSpaceOverlay ? "Overlay" : "CameraSpace"; });
 
 // Fades ----------------------------------------------------------------------------------------------
 
@@ -174,6 +234,26 @@ TEST_F(ManagerObjectTest, ThePlainShieldNeverInterruptsAFade)
     EXPECT_EQ(Object().GetState(), State::SHIELD_FADE_OUT);
     EXPECT_TRUE(Object().Active());
     EXPECT_GT(Shield()->GetColor().a, alpha);
+}
+
+// The decided exit ----------------------------------------------------------------------------------
+
+using ManagerObjectDeathTest = ManagerObjectTest;
+
+// The screen stack cannot run without its object: the first screen's creation, which starts the
+// stack, ends the run with a failure code, and no hook's error handling keeps it going.
+TEST_F(ManagerObjectDeathTest, AMissingTemplateEndsTheRunWithAFailureCode)
+{
+    EXPECT_EXIT(
+        {
+            engine::Log::SetEchoToStderr(true);
+            engine::Resources::RegisterTemplate("ManagerObject", [](engine::SceneObject&) {
+                throw std::runtime_error("the template's data is gone");
+            });
+            RegisterScreen({"Main", false, tesk::test::Transition::Base});
+            StartWith("Main");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "ManagerObject: the template is missing; the screen stack cannot start");
 }
 
 } // namespace
