@@ -11,7 +11,7 @@
 #include <system_error>
 
 // A resources folder of the game's pieces and one level of `stickers` stickers spread over the
-// twelve designs; the engine reads from it while this lives.
+// twelve designs; the running engine reads from it while this lives.
 class LevelFolder {
 public:
     explicit LevelFolder(int stickers)
