@@ -397,9 +397,14 @@ private:
         std::string field;
         for (const Level& level : m_Path) {
             if (level.array) {
-                field += "[" + std::to_string(level.index) + "]";
+                field += '[';
+                field += std::to_string(level.index);
+                field += ']';
             } else if (level.hasKey) {
-                field += (field.empty() ? "" : ".") + level.key;
+                if (!field.empty()) {
+                    field += '.';
+                }
+                field += level.key;
             }
         }
         return field.empty() ? "(root)" : field;
