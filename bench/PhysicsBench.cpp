@@ -98,7 +98,9 @@ BENCHMARK(BM_FixedStepAwake)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::k
 
 // The same pile in plain Bullet, as an application would make it with Bullet's own hull shape and
 // pair tests: the same pieces (the hull shrunk by the margin, as the world builds it), mass,
-// constraints and settling, one shape shared by all.
+// constraints and settling, one shape shared by all. Bullet's allocator is set once for the
+// process, so once an engine world has run in this program this pile takes its small blocks from
+// the engine's free lists too: the comparison is of the pair tests and the world, not the heap.
 class BulletPile {
 public:
     BulletPile()

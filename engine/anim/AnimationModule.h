@@ -8,7 +8,7 @@ namespace engine {
 
 // Base of the two players. Their frame work runs in the animation step, which the module places
 // at Phase::LateFrame: after every component's per-frame step, after the tweens and the deferred
-// destruction, just before rendering. So a component that sets a clip's time by hand in its
+// destruction, before the UI layout, the bend deformers and rendering. So a component that sets a clip's time by hand in its
 // per-frame step sees the pose follow in the same frame whatever the creation order, and what is
 // rendered is the pose of this frame.
 class AnimatedComponent : public Component {

@@ -116,6 +116,7 @@ void Engine::Step()
     RunSystems(Phase::Tasks);
     FlushDestroyed();
     RunSystems(Phase::LateFrame);
+    RunSystems(Phase::Derived);
     RunSystems(Phase::Render);
     m_Platform->Render();
 }

@@ -26,8 +26,9 @@ enum class Phase {
     FixedStep, // once per fixed physics step owed, after the scene operations
     Tweens,    // after the frame routines
     Tasks,     // after the tweens
-    LateFrame, // after the deferred destruction, before rendering
-    Render,    // last, after every late step: the frame's picture
+    LateFrame, // after the deferred destruction: the poses of the frame (clip players, animators)
+    Derived,   // after the late steps: what is worked out from those poses (UI layout, bends)
+    Render,    // last: the frame's picture
 };
 
 // Per-engine state of a module or service (a physics world, the running tweens, the store). Made
@@ -85,10 +86,12 @@ public:
     //  7. Phase::Tweens.
     //  8. Phase::Tasks.
     //  9. Deferred destruction: what was destroyed goes, with its destruction hooks.
-    // 10. Phase::LateFrame (clip players and animators, the bend deformer, the UI layout), in the
-    //     order the systems were added.
-    // 11. Phase::Render, last: the renderer draws the frame as the steps above left it, and the
+    // 10. Phase::LateFrame: the clip players and animators pose the frame.
+    // 11. Phase::Derived: what follows from the poses, the UI layout and the bend deformers.
+    // 12. Phase::Render, last: the renderer draws the frame as the steps above left it, and the
     //     platform presents it.
+    // Within a phase, systems run in the order they were added; the phases keep the order above
+    // whatever the order in which modules were made.
     void Step();
 
     Platform& GetPlatform() { return *m_Platform; }

@@ -196,7 +196,7 @@ void BendDeformer::OnDestroy()
 BendModule::BendModule()
     : m_Engine(&Engine::Get())
 {
-    m_SystemId = m_Engine->AddSystem(Phase::LateFrame, [this] { Step(); }, "bend deformers");
+    m_SystemId = m_Engine->AddSystem(Phase::Derived, [this] { Step(); }, "bend deformers");
 }
 
 BendModule::~BendModule()

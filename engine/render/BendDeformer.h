@@ -83,7 +83,7 @@ public:
     ~BendModule() override;
 
     void Add(BendDeformer* deformer);
-    // The engine runs it at Phase::LateFrame.
+    // The engine runs it at Phase::Derived, after the animators have posed the frame.
     void Step();
 
 private:

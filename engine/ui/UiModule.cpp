@@ -147,7 +147,7 @@ void ResolveTree(const SceneObject& object, const glm::vec2& size, const glm::ve
 UiModule::UiModule()
     : m_Engine(&Engine::Get())
 {
-    m_LayoutSystem = m_Engine->AddSystem(Phase::LateFrame, [this] { UpdateLayout(); }, "UI layout");
+    m_LayoutSystem = m_Engine->AddSystem(Phase::Derived, [this] { UpdateLayout(); }, "UI layout");
 }
 
 UiModule::~UiModule()
