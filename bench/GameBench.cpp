@@ -1,6 +1,7 @@
 // Figures of the gameplay: a frame of the gameplay scene while a piece is dragged over the largest
-// level, the build of a 200-piece level with its templates already loaded, up to its first frame, and
-// a steady frame of 200 pieces with what it allocates.
+// level, the frames of a level at the sticker limit from its start, the build of a 200-piece level
+// with its templates already loaded, up to its first frame, and a steady frame of 200 pieces with
+// what it allocates.
 
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
@@ -21,6 +22,8 @@
 #include "engine/store/Store.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/TextLabel.h"
+
+#include "bench/LevelFolder.h"
 
 #include "tests/support/CountingAllocator.h"
 
@@ -119,6 +122,51 @@ void GameplayFrameWhileDragging(benchmark::State& state)
     engine::Log::SetEchoToStderr(true);
 }
 BENCHMARK(GameplayFrameWhileDragging)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Every frame of the first 10 s of a level, headless: the pieces fall onto the board together, pile
+// up and settle, the bar fades in. Argument: the level's stickers (14, the largest shipped level;
+// Level::kMaxStickers, the limit).
+void GameplayFramesFromTheStart(benchmark::State& state)
+{
+    engine::Log::SetEchoToStderr(false);
+    auto owned = std::make_unique<engine::HeadlessPlatform>();
+    owned->SetScreen(540, 960, 160.0f);
+    engine::Engine engine(std::move(owned));
+    const LevelFolder folder(static_cast<int>(state.range(0)));
+    engine::Store::Close();
+    engine::Random::InitState(7);
+    RegisterGameScenes();
+    engine.LoadScene("GamePlay", engine::LoadSceneMode::Single);
+    engine.Step();
+    GamePlayController* game = GamePlayController::instance();
+    if (!folder.Made() || !game || game->countSticker != state.range(0)) {
+        state.SkipWithError("the level did not start");
+        return;
+    }
+    std::vector<double> frames;
+    frames.reserve(600);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step();
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = Median(frames) * 1000.0;
+    state.counters["p99_ms"] = frames[frames.size() * 99 / 100] * 1000.0;
+    state.counters["max_ms"] = frames.back() * 1000.0;
+    state.counters["pieces"] = static_cast<double>(game->listObjectController.size());
+    engine::Log::SetEchoToStderr(true);
+}
+BENCHMARK(GameplayFramesFromTheStart)
+    ->Arg(14)
+    ->Arg(Level::kMaxStickers)
+    ->Iterations(600)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // 100 copies over five stickers and their silhouettes: 200 pieces, every template loaded here.
 std::shared_ptr<Level> LevelOf200Pieces()

@@ -10,12 +10,17 @@
 // use) and resident_mb at the end; the multisampled run adds vs_1_sample, its median over the
 // one-sample run's in the same process. The reported time is the mean flight frame. The store and
 // the event log live in a temporary folder, removed afterwards.
+//
+// GameFramesFromTheStart times every drawn frame of a level's first 10 s instead, for the largest
+// shipped level beside one at the sticker limit.
 
+#include "bench/LevelFolder.h"
 #include "bench/ResidentMemory.h"
 
 #include "game/BehaviourController.h"
 #include "game/GamePlayController.h"
 #include "game/GameSetup.h"
+#include "game/data/LevelData.h"
 #include "game/pieces/ObjBase.h"
 #include "game/pieces/Silhouette.h"
 #include "game/pieces/Sticker.h"
@@ -387,5 +392,56 @@ void GameFrameWhilePairsFly(benchmark::State& state)
 }
 
 BENCHMARK(GameFrameWhilePairsFly)->ArgName("samples")->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every whole frame of the first 10 s of a level, drawn: the pieces fall together, pile up and
+// settle, the bar fades in. Argument: the level's stickers (14, the largest shipped level;
+// Level::kMaxStickers, the limit), drawn as the game draws them. Counters: median_ms, p99_ms and
+// max_ms of the 600 frames.
+void GameFramesFromTheStart(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Log::SetEchoToStderr(false);
+    struct EchoBack {
+        ~EchoBack() { engine::Log::SetEchoToStderr(true); }
+    } echoBack;
+
+    TemporaryDataFolder data;
+    Session session;
+    std::string error;
+    if (!data.Made() || !session.Open(engine::gl::RendererSettings{}.samples, error)) {
+        state.SkipWithError(("no data folder or GL context: " + error).c_str());
+        return;
+    }
+    const LevelFolder level(static_cast<int>(state.range(0)));
+    state.SetLabel(session.Describe());
+    engine::Random::InitState(7);
+    RegisterGameScenes();
+    engine::SceneManager::LoadScene(GamePlayController::GAMEPLAY_SCENE_NAME);
+    session.Frame();
+    GamePlayController* game = GamePlayController::instance();
+    if (!level.Made() || !game || game->countSticker != state.range(0)) {
+        state.SkipWithError("the level did not start");
+        return;
+    }
+    std::vector<double> milliseconds;
+    milliseconds.reserve(600);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        session.Frame();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        milliseconds.push_back(seconds * 1000.0);
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p99_ms"] = milliseconds[milliseconds.size() * 99 / 100];
+    state.counters["max_ms"] = milliseconds.back();
+}
+BENCHMARK(GameFramesFromTheStart)
+    ->Arg(14)
+    ->Arg(Level::kMaxStickers)
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,8 +26,9 @@ class RefRemap;
 // system or handler. The hook counts as run: a failed OnCreate still gets its OnDestroy, a failed
 // OnStart is not retried, and a scene whose builder failed loads with what it built. Counters and
 // walk guards are held by scopes, so nothing stays half raised. Frame routines, tweens and tasks
-// log what their bodies throw in the same way. Only a decided exit (a missing "ManagerObject"
-// template) ends the program, with a non-zero code.
+// log what their bodies throw in the same way. A run ends, with a non-zero code, only at a decided
+// exit (a missing "ManagerObject" template) or when an error of the engine or the platform itself
+// escapes a frame, which the programs' frame loop writes as one line.
 class Component : public Object {
 public:
     Component() = default;

@@ -397,12 +397,14 @@ private:
         std::string field;
         for (const Level& level : m_Path) {
             if (level.array) {
-                // Appended piece by piece: GCC 12 misreads "[" + std::to_string(...) as an overlap.
                 field += '[';
                 field += std::to_string(level.index);
                 field += ']';
             } else if (level.hasKey) {
-                field += (field.empty() ? "" : ".") + level.key;
+                if (!field.empty()) {
+                    field += '.';
+                }
+                field += level.key;
             }
         }
         return field.empty() ? "(root)" : field;

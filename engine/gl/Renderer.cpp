@@ -396,7 +396,7 @@ Renderer::Renderer(Engine& engine, SdlPlatform& platform, RendererSettings setti
     m->platform = &platform;
     m->settings = settings;
     m->Init();
-    m->system = engine.AddSystem(Phase::Render, [state = m.get()] { state->Frame(); });
+    m->system = engine.AddSystem(Phase::Render, [state = m.get()] { state->Frame(); }, "renderer");
 }
 
 Renderer::~Renderer()

@@ -165,7 +165,6 @@ bool ConvexContactAlgorithm::Settle(const btVector3& point0, const btVector3& po
         // Proven apart along this line, whatever the points were.
         m_Axis = normal;
         m_AxisValid = true;
-        m_WitnessesValid = false;
         ProvenApart(gap, pose0, pose1);
         Finish(result);
         return true;

@@ -96,7 +96,7 @@ private:
     btScalar m_Radius0 = 0.0f;
     btScalar m_Radius1 = 0.0f;
     // The closest points of the last contact, each in its own shape's frame, valid while
-    // m_WitnessesValid.
+    // m_WitnessesValid; a search that fails to prove its answer drops them.
     btVector3 m_Witness0{0.0f, 0.0f, 0.0f};
     btVector3 m_Witness1{0.0f, 0.0f, 0.0f};
     bool m_WitnessesValid = false;

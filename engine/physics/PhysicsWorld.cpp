@@ -18,7 +18,7 @@ PhysicsWorld::PhysicsWorld()
     m_Impl->engine = &engine;
     m_Impl->systemId = engine.AddSystem(Phase::FixedStep, [this] {
         Simulate(static_cast<float>(m_Impl->engine->GetTime().fixedDelta));
-    });
+    }, "physics");
 }
 
 PhysicsWorld::~PhysicsWorld()

@@ -48,18 +48,14 @@ bool UsableDirection(const glm::vec3& direction, glm::vec3& unit)
 
 } // namespace
 
-// Rays take their candidates from Bullet's broadphase and meet each collider on its exact shape:
-// Bullet's own ray test of convex shapes stops within about a centimetre of the surface, rounds
-// hull corners by the margin, and costs more.
-template <class OnHit>
-void PhysicsWorld::Impl::CastRay(const glm::vec3& origin, const glm::vec3& direction, float length, OnHit onHit)
+// Visits every collider whose bounds the path from `from` to `to` passes over, grown by the swept
+// bounds (none for a ray), from Bullet's broadphase: with the body it belongs to and its frame.
+template <class Visit>
+void PhysicsWorld::Impl::CastCandidates(const btVector3& from, const btVector3& to, const glm::vec3& direction, float length,
+    const btVector3& boundsMin, const btVector3& boundsMax, Visit visit)
 {
     struct Candidates : btBroadphaseRayCallback {
-        Impl* impl = nullptr;
-        OnHit* onHit = nullptr;
-        glm::vec3 origin{0.0f};
-        glm::vec3 direction{0.0f};
-        float length = 0.0f;
+        Visit* visit = nullptr;
         bool process(const btBroadphaseProxy* proxy) override
         {
             if ((proxy->m_collisionFilterMask & kGroupCast) == 0) {
@@ -68,28 +64,36 @@ void PhysicsWorld::Impl::CastRay(const glm::vec3& origin, const glm::vec3& direc
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex() == kTagCollider) {
                 const auto* collider = static_cast<const ColliderRecord*>(object->getUserPointer());
-                impl->RayCastCollider(*collider, collider->placedIn, object->getWorldTransform(), origin, direction, length, *onHit);
+                (*visit)(*collider, collider->placedIn, object->getWorldTransform());
             } else if (object->getUserIndex() == kTagBody) {
                 const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
                 for (const ColliderRecord* member : body->members) {
-                    impl->RayCastCollider(*member, body, object->getWorldTransform() * ToBt(member->relative), origin, direction,
-                        length, *onHit);
+                    (*visit)(*member, body, object->getWorldTransform() * ToBt(member->relative));
                 }
             }
             return true;
         }
     } candidates;
-    candidates.impl = this;
-    candidates.onHit = &onHit;
-    candidates.origin = origin;
-    candidates.direction = direction;
-    candidates.length = length;
+    candidates.visit = &visit;
     for (int axis = 0; axis < 3; ++axis) {
         candidates.m_rayDirectionInverse[axis] = direction[axis] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[axis];
         candidates.m_signs[axis] = candidates.m_rayDirectionInverse[axis] < 0.0f;
     }
     candidates.m_lambda_max = length;
-    broadphase.rayTest(ToBt(origin), ToBt(origin + direction * length), candidates);
+    broadphase.rayTest(from, to, candidates, boundsMin, boundsMax);
+}
+
+// Rays take their candidates from Bullet's broadphase and meet each collider on its exact shape:
+// Bullet's own ray test of convex shapes stops within about a centimetre of the surface, rounds
+// hull corners by the margin, and costs more.
+template <class OnHit>
+void PhysicsWorld::Impl::CastRay(const glm::vec3& origin, const glm::vec3& direction, float length, OnHit onHit)
+{
+    const btVector3 none(0.0f, 0.0f, 0.0f);
+    CastCandidates(ToBt(origin), ToBt(origin + direction * length), direction, length, none, none,
+        [&](const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame) {
+            RayCastCollider(collider, body, frame, origin, direction, length, onHit);
+        });
 }
 
 template <class OnHit>
@@ -266,43 +270,16 @@ size_t PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfEx
     std::construct_at(&impl.castBox, ToBt(cast.halfExtents));
     impl.castObject.setWorldTransform(cast.start);
 
-    // The candidates: what the box's bounds pass over, from Bullet's broadphase.
-    struct Candidates : btBroadphaseRayCallback {
-        Impl* impl = nullptr;
-        const BoxCast* cast = nullptr;
-        std::vector<CastHit>* out = nullptr;
-        bool process(const btBroadphaseProxy* proxy) override
-        {
-            if ((proxy->m_collisionFilterMask & kGroupCast) == 0) {
-                return true;
-            }
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex() == kTagCollider) {
-                const auto* collider = static_cast<const ColliderRecord*>(object->getUserPointer());
-                impl->BoxCastCollider(*collider, collider->placedIn, object->getWorldTransform(), *cast, *out);
-            } else if (object->getUserIndex() == kTagBody) {
-                const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
-                for (const ColliderRecord* member : body->members) {
-                    impl->BoxCastCollider(*member, body, object->getWorldTransform() * ToBt(member->relative), *cast, *out);
-                }
-            }
-            return true;
-        }
-    } candidates;
-    candidates.impl = &impl;
-    candidates.cast = &cast;
-    candidates.out = &out;
-    for (int axis = 0; axis < 3; ++axis) {
-        candidates.m_rayDirectionInverse[axis] = unit[axis] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit[axis];
-        candidates.m_signs[axis] = candidates.m_rayDirectionInverse[axis] < 0.0f;
-    }
-    candidates.m_lambda_max = cast.length;
+    // The candidates: what the box's bounds pass over.
     btTransform turned = btTransform::getIdentity();
     turned.setRotation(cast.start.getRotation());
     btVector3 min;
     btVector3 max;
     impl.castBox.getAabb(turned, min, max);
-    impl.broadphase.rayTest(cast.start.getOrigin(), cast.end.getOrigin(), candidates, min, max);
+    impl.CastCandidates(cast.start.getOrigin(), cast.end.getOrigin(), unit, cast.length, min, max,
+        [&](const ColliderRecord& collider, const BodyRecord* body, const btTransform& frame) {
+            impl.BoxCastCollider(collider, body, frame, cast, out);
+        });
     return out.size();
 }
 

@@ -215,6 +215,9 @@ struct PhysicsWorld::Impl {
     float CastLength(const glm::vec3& origin, float reach) const;
     template <class Visit>
     void QueryBounds(const btVector3& min, const btVector3& max, Visit visit);
+    template <class Visit>
+    void CastCandidates(const btVector3& from, const btVector3& to, const glm::vec3& direction, float length,
+        const btVector3& boundsMin, const btVector3& boundsMax, Visit visit);
     template <class OnHit>
     void CastRay(const glm::vec3& origin, const glm::vec3& direction, float length, OnHit onHit);
     void BoxCastCollider(const physics_detail::ColliderRecord& collider, const physics_detail::BodyRecord* body,

@@ -59,7 +59,8 @@ public:
 class Level {
 public:
     // Most stickers a level may hold (the sum of its entries' countObject), each with its
-    // silhouette: far above the shipped levels, and a full board still plays at 60 frames a second.
+    // silhouette: far above the shipped levels, and the frame of a full board stays far inside a
+    // 60 Hz frame without drawing (bench/GameBench).
     static constexpr int kMaxStickers = 100;
 
     std::vector<ObjectInGame> datas;

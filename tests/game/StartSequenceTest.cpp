@@ -38,9 +38,9 @@ protected:
             root.AddComponent<engine::BoxCollider>();
         });
         LoadScene("Build", [this](engine::Scene) {
-            engine::SceneObject* root = engine::SceneObject::Create("GamePlay");
-            root->GetTransform()->SetParent(engine::SceneObject::Create("Holder")->GetTransform());
-            controller = root->AddComponent<GamePlayController>();
+            engine::SceneObject* gamePlay = engine::SceneObject::Create("GamePlay");
+            gamePlay->GetTransform()->SetParent(engine::SceneObject::Create("Holder")->GetTransform());
+            controller = gamePlay->AddComponent<GamePlayController>();
             for (int i = 0; i < 3; ++i) {
                 engine::SceneObject* point = engine::SceneObject::Create("Spawn");
                 point->GetTransform()->SetPosition({-5.0f + 5.0f * static_cast<float>(i), 1.0f, 0.0f});

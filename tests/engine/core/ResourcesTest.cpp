@@ -237,6 +237,7 @@ TEST_F(ResourcesTest, NumbersAndNestingPastTheLimitsAreOneLineNamingFileAndPlace
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Level/Level3.json", c.json);
         ClearLog();
         const auto level = Resources::Load<LevelAsset>("Level/Level3");
@@ -288,6 +289,7 @@ TEST_F(ResourcesTest, TemplateValuesThatNoDesignerMeansFailTheWholeTemplate)
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
         engine::Engine fresh(std::make_unique<HeadlessPlatform>());
+        Resources::SetRoot(Root());
         Write("Pieces/Odd.json", c.json);
         ClearLog();
         const size_t objects = fresh.ObjectCount();

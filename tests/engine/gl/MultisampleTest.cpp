@@ -29,40 +29,28 @@ protected:
 
 TEST_F(MultisampleTest, SlantedMeshEdgesBlendTheirTwoSidesAndUiRectanglesStayCrisp)
 {
-    struct Case {
-        int samples;
-        bool blends;
-    };
-    const Case cases[] = {{4, true}, {1, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.samples);
-        ReplaceRenderer({.samples = c.samples});
+    MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 1, 1})->GetTransform()->SetPosition({0, 0, -10});
+    engine::SceneObject* plane = engine::SceneObject::Create("Plane");
+    plane->GetTransform()->SetEulerAngles({0, 0, 20});
+    plane->AddComponent<engine::MeshRenderer>(
+        std::make_shared<const engine::MeshData>(engine::MakePlane({4, 4})), engine::Material{{1, 0, 0, 1}, {}});
+    // A rectangle whose edges fall between pixel centres, in the lower-left corner, away from the
+    // plane: x 12.75 to 72.25, y 16.25 to 64.75.
+    auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
+    engine::Image* panel = MakeImage(*canvas, "Panel", {1, 1, 1, 1}, {0.05f, 0.05f}, {0.3f, 0.2f});
+    auto* rect = static_cast<engine::LayoutRect*>(panel->GetTransform());
+    rect->SetOffsetMin({0.75f, 0.25f});
+    rect->SetOffsetMax({0.25f, 0.75f});
+    for (const int samples : {4, 1}) {
+        SCOPED_TRACE(samples);
+        ReplaceRenderer({.samples = samples});
         ASSERT_TRUE(Ready());
-        if (c.samples > 1) {
-            ASSERT_GT(Renderer().SampleCount(), 1) << "the GL offers no multisampled target";
-        } else {
-            ASSERT_EQ(Renderer().SampleCount(), 1);
-        }
+        ASSERT_EQ(Renderer().SampleCount() > 1, samples > 1) << "the GL offers no multisampled target";
         Renderer().Lighting().color = {0, 0, 0};
         Renderer().Lighting().ambient = {1, 1, 1};
-        Step(); // the fixture's scene is empty until the first case builds it
-        if (!engine::Engine::Get().FindObject("Plane")) {
-            MakeCamera("Main", 0.0f, ClearMode::Color, {0, 0, 1, 1})->GetTransform()->SetPosition({0, 0, -10});
-            engine::SceneObject* plane = engine::SceneObject::Create("Plane");
-            plane->GetTransform()->SetEulerAngles({0, 0, 20});
-            plane->AddComponent<engine::MeshRenderer>(
-                std::make_shared<const engine::MeshData>(engine::MakePlane({4, 4})), engine::Material{{1, 0, 0, 1}, {}});
-            // A rectangle whose edges fall between pixel centres, in the lower-left corner, away
-            // from the plane: x 12.75 to 72.25, y 16.25 to 64.75.
-            auto* canvas = MakeCanvas("Canvas", RenderMode::ScreenSpaceOverlay, 0);
-            engine::Image* panel = MakeImage(*canvas, "Panel", {1, 1, 1, 1}, {0.05f, 0.05f}, {0.3f, 0.2f});
-            auto* rect = static_cast<engine::LayoutRect*>(panel->GetTransform());
-            rect->SetOffsetMin({0.75f, 0.25f});
-            rect->SetOffsetMax({0.25f, 0.75f});
-        }
         Step();
         const int blends = CountRedBlueBlends();
-        if (c.blends) {
+        if (samples > 1) {
             // Four slanted edges of some 110 pixels each; nearly every row and column they cross
             // has a partly covered pixel.
             EXPECT_GT(blends, 200);
