@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
+#include "tests/support/CountingAllocator.h"
+
 #include <LinearMath/btConvexHullComputer.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -85,14 +87,20 @@ private:
     std::vector<engine::CastHit> m_Hits;
 };
 
-// Every body awake, as in the first seconds after the pieces are let go.
+// Every body awake, as in the first seconds after the pieces are let go. The allocations of the
+// steps are counted, and apart those of Bullet's solver, which grows its scratch arrays whenever a
+// group of touching bodies is larger than any before it.
 void BM_FixedStepAwake(benchmark::State& state)
 {
     Pile pile(static_cast<Shape>(state.range(0)));
+    const tesk::test::AllocationWindow window("btSequentialImpulseConstraintSolver");
     for (auto _ : state) {
         pile.WakeAll();
         pile.World().Simulate(0.02f);
     }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] = static_cast<double>(window.Count()) / steps;
+    state.counters["of_them_bullet_solver"] = static_cast<double>(window.CountInside()) / steps;
 }
 BENCHMARK(BM_FixedStepAwake)->Arg(0)->Arg(1)->ArgName("hull")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -71,12 +71,13 @@ TEST_F(EndToEndTest, PlaysLevelsOneAndTwoThroughThePointer)
     EXPECT_EQ(engine::Store::GetInt("countCompleteLevel"), 1);
     EXPECT_EQ(result->m_ImageComplete->GetLocalScale(), glm::vec3(0.2f)) << "the picture waits 1000 ms";
 
-    GamePlayController* first = Game();
+    // By identity, as the new controller may take the old one's freed memory.
+    const int first = Game()->GetInstanceID();
     PressNext(result);
     Advance(1.5); // the fade-out and the new scene
     GamePlayController* second = Game();
     ASSERT_TRUE(second);
-    EXPECT_NE(second, first);
+    EXPECT_NE(second->GetInstanceID(), first);
     EXPECT_EQ(Tesk::View::Manager::stackCount(), 1);
     EXPECT_EQ(Tesk::View::Manager::TopController(), second);
 

@@ -18,17 +18,18 @@ namespace tesk::test {
 class AllocationWindow {
 public:
     AllocationWindow();
-    // Also tells apart the allocations made inside a shared library whose file name contains
-    // libraryPart: a GL driver allocates inside its own calls, out of our reach. The library is
-    // looked for on each allocation's stack, which sees it surely where it calls the allocator
-    // itself. One such window may be open at a time.
-    explicit AllocationWindow(const char* libraryPart);
+    // Also tells apart the allocations made inside code of a shared library whose file name, or
+    // whose function's symbol, contains part: a GL driver allocates inside its own calls, out of
+    // our reach, and Bullet's solver ("btSequentialImpulseConstraintSolver") grows its own arrays.
+    // The code is looked for on each allocation's stack, which sees it surely where it calls the
+    // allocator itself. One such window may be open at a time.
+    explicit AllocationWindow(const char* part);
     ~AllocationWindow();
     AllocationWindow(const AllocationWindow&) = delete;
     AllocationWindow& operator=(const AllocationWindow&) = delete;
 
     long Count() const;
-    // The part of Count() made inside the named library; 0 for a window that names none.
+    // The part of Count() made inside the named code; 0 for a window that names none.
     long CountInside() const;
 
 private:
