@@ -45,6 +45,22 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// One frame, timed for the benchmark: its time is also kept in frames while they have room, and
+// what it allocates is added to allocations.
+void TimedFrame(benchmark::State& state, engine::Engine& engine, std::vector<double>& frames, long long& allocations)
+{
+    const tesk::test::AllocationWindow window;
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step();
+    const auto end = std::chrono::steady_clock::now();
+    allocations += window.Count();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    if (frames.size() < frames.capacity()) {
+        frames.push_back(seconds);
+    }
+}
+
 void GameplayFrameWhileDragging(benchmark::State& state)
 {
     engine::Log::SetEchoToStderr(false);
@@ -100,18 +116,9 @@ void GameplayFrameWhileDragging(benchmark::State& state)
     for (auto _ : state) {
         const float t = static_cast<float>(i++ % 120) / 120.0f;
         platform->MoveTo(a + (b - a) * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t));
-        const tesk::test::AllocationWindow window;
-        const auto start = std::chrono::steady_clock::now();
-        engine.Step();
-        const auto end = std::chrono::steady_clock::now();
-        allocations += window.Count();
+        TimedFrame(state, engine, frames, allocations);
         ++frameCount;
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(seconds);
         moved = moved || held->GetTransform()->GetPosition() != before;
-        if (frames.size() < frames.capacity()) {
-            frames.push_back(seconds);
-        }
     }
     if (input->ObjectCurrent() != held || (frameCount > 1 && !moved)) {
         state.SkipWithError("the piece was not dragged");
@@ -316,17 +323,8 @@ void FrameOf200Pieces(benchmark::State& state)
         if (dragging) {
             moveHeld(frameCount);
         }
-        const tesk::test::AllocationWindow window;
-        const auto start = std::chrono::steady_clock::now();
-        engine.Step();
-        const auto end = std::chrono::steady_clock::now();
-        allocations += window.Count();
+        TimedFrame(state, engine, frames, allocations);
         ++frameCount;
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(seconds);
-        if (frames.size() < frames.capacity()) {
-            frames.push_back(seconds);
-        }
     }
     if (controller->listObjectController.size() != 200) {
         state.SkipWithError("the build did not make 200 pieces");
