@@ -175,6 +175,17 @@ BENCHMARK(GameplayFramesFromTheStart)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A headless engine with the game's types and an empty scene loaded, for building a level by hand.
+std::unique_ptr<engine::Engine> BuildEngine()
+{
+    auto engine = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessPlatform>());
+    RegisterGameTypes();
+    engine->RegisterScene("Build", [](engine::Scene) {});
+    engine->LoadScene("Build", engine::LoadSceneMode::Single);
+    engine->Step();
+    return engine;
+}
+
 // 100 copies over five stickers and their silhouettes: 200 pieces, every template loaded here.
 std::shared_ptr<Level> LevelOf200Pieces()
 {
@@ -229,11 +240,8 @@ void BuildLevelOf200Pieces(benchmark::State& state)
 {
     const bool distinct = state.range(0) != 0;
     engine::Log::SetEchoToStderr(false);
-    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
-    RegisterGameTypes();
-    engine.RegisterScene("Build", [](engine::Scene) {});
-    engine.LoadScene("Build", engine::LoadSceneMode::Single);
-    engine.Step();
+    const std::unique_ptr<engine::Engine> owned = BuildEngine();
+    engine::Engine& engine = *owned;
 
     const std::shared_ptr<Level> level = LevelOf200Pieces();
     const BuildSite site;
@@ -286,11 +294,8 @@ void FrameOf200Pieces(benchmark::State& state)
 {
     const bool dragging = state.range(0) == 1;
     engine::Log::SetEchoToStderr(false);
-    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>());
-    RegisterGameTypes();
-    engine.RegisterScene("Build", [](engine::Scene) {});
-    engine.LoadScene("Build", engine::LoadSceneMode::Single);
-    engine.Step();
+    const std::unique_ptr<engine::Engine> owned = BuildEngine();
+    engine::Engine& engine = *owned;
     const BuildSite site;
     GamePlayController* controller = site.Controller();
     controller->Setup(LevelOf200Pieces());
