@@ -83,6 +83,15 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
+    // A new run that reads this test's folder, with `text` at `relative`: nothing a last case
+    // cached is in the way, and the log starts empty.
+    void NewRunWith(const std::string& relative, const std::string& text)
+    {
+        Restart();
+        Resources::SetRoot(m_Root);
+        Write(relative, text);
+        ClearLog();
+    }
     // A folder beside the resources folder, for files that must stay out of reach.
     const fs::path& Outside()
     {
@@ -177,11 +186,7 @@ TEST_F(ResourcesTest, WrongDataIsOneLineNamingFileAndFieldLoggedOnce)
     };
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
-        // An engine of its own per case, so that no cached result of the last case is in the way.
-        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
-        Resources::SetRoot(Root());
-        Write("Level/Level3.json", c.json);
-        ClearLog();
+        NewRunWith("Level/Level3.json", c.json);
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
         EXPECT_EQ(Resources::Load<LevelAsset>("Level/Level3"), nullptr);
         EXPECT_EQ(LogLines(), Lines{c.line});
@@ -236,10 +241,7 @@ TEST_F(ResourcesTest, NumbersAndNestingPastTheLimitsAreOneLineNamingFileAndPlace
     };
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
-        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
-        Resources::SetRoot(Root());
-        Write("Level/Level3.json", c.json);
-        ClearLog();
+        NewRunWith("Level/Level3.json", c.json);
         const auto level = Resources::Load<LevelAsset>("Level/Level3");
         EXPECT_EQ(level == nullptr, !c.line.empty());
         ASSERT_EQ(LogLines().size(), c.line.empty() ? 0u : 1u);
@@ -288,14 +290,11 @@ TEST_F(ResourcesTest, TemplateValuesThatNoDesignerMeansFailTheWholeTemplate)
     };
     for (const DataErrorCase& c : cases) {
         SCOPED_TRACE(c.line);
-        engine::Engine fresh(std::make_unique<HeadlessPlatform>());
-        Resources::SetRoot(Root());
-        Write("Pieces/Odd.json", c.json);
-        ClearLog();
-        const size_t objects = fresh.ObjectCount();
+        NewRunWith("Pieces/Odd.json", c.json);
+        const size_t objects = Engine().ObjectCount();
         EXPECT_EQ(Resources::LoadTemplate("Pieces/Odd"), nullptr);
         EXPECT_EQ(LogLines(), Lines{c.line});
-        EXPECT_EQ(fresh.ObjectCount(), objects) << "what was built before the error is gone";
+        EXPECT_EQ(Engine().ObjectCount(), objects) << "what was built before the error is gone";
     }
 }
 
