@@ -85,20 +85,15 @@ std::filesystem::path DataDir()
     return std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
 }
 
-void BM_ProcessStartToFirstFrame(benchmark::State& state)
+// Times one run of the game for each iteration, `frames` frames each, and reports the highest peak
+// resident memory; the data folder goes afterwards.
+void TimeRuns(benchmark::State& state, const std::filesystem::path& dataDir, int frames, const char* failure)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::filesystem::path dataDir = DataDir();
-    // A player's store already exists: the first run makes it and is not timed.
-    if (RunOnce(dataDir.string(), 1).seconds < 0.0) {
-        state.SkipWithError("the game did not show its first frame");
-        return;
-    }
     double peakMb = 0.0;
     for (auto _ : state) {
-        const Run run = RunOnce(dataDir.string(), 1);
+        const Run run = RunOnce(dataDir.string(), frames);
         if (run.seconds < 0.0) {
-            state.SkipWithError("the game did not show its first frame");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(run.seconds);
@@ -108,6 +103,18 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state)
     std::filesystem::remove_all(dataDir);
 }
 
+void BM_ProcessStartToFirstFrame(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::filesystem::path dataDir = DataDir();
+    // A player's store already exists: the first run makes it and is not timed.
+    if (RunOnce(dataDir.string(), 1).seconds < 0.0) {
+        state.SkipWithError("the game did not show its first frame");
+        return;
+    }
+    TimeRuns(state, dataDir, 1, "the game did not show its first frame");
+}
+
 BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 // The peak resident memory of two seconds of play, the board settled after its start.
@@ -115,18 +122,7 @@ void BM_ProcessResidentMemory(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const std::filesystem::path dataDir = DataDir();
-    double peakMb = 0.0;
-    for (auto _ : state) {
-        const Run run = RunOnce(dataDir.string(), 120);
-        if (run.seconds < 0.0) {
-            state.SkipWithError("the game did not run its frames");
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-        peakMb = std::max(peakMb, run.peakResidentMb);
-    }
-    state.counters["peak_resident_mb"] = peakMb;
-    std::filesystem::remove_all(dataDir);
+    TimeRuns(state, dataDir, 120, "the game did not run its frames");
 }
 
 BENCHMARK(BM_ProcessResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
